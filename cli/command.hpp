@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+// The one outcome that the command line asks for.
+namespace cli {
+
+struct ShowUsage {};
+struct ShowManual {};
+struct ShowVersion {};
+struct ShowDeviceReport {};
+struct ReportMissingArguments {};
+struct Generate {
+  std::int32_t blockCount;
+  std::int32_t threadCount;
+};
+// A value of -b/-t that is no signed 32-bit decimal number; both as the user gave them.
+struct RejectValue {
+  std::string option;
+  std::string value;
+};
+
+using Command = std::variant<ShowUsage, ShowManual, ShowVersion, ShowDeviceReport,
+                             ReportMissingArguments, Generate, RejectValue>;
+
+}  // namespace cli

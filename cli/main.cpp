@@ -1,0 +1,73 @@
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <type_traits>
+#include <variant>
+
+#include "cli/command.hpp"
+#include "cli/messages.hpp"
+#include "cli/scan.hpp"
+#include "cli/texts.hpp"
+#include "generation/run.hpp"
+#include "gpu/platform.hpp"
+#include "report/device_report.hpp"
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int carryOut(const cli::Command& command) {
+  return std::visit(
+      [](const auto& chosen) -> int {
+        using Chosen = std::decay_t<decltype(chosen)>;
+        if constexpr (std::is_same_v<Chosen, cli::ShowUsage>) {
+          cli::printUsage();
+        } else if constexpr (std::is_same_v<Chosen, cli::ShowManual>) {
+          cli::printManual();
+        } else if constexpr (std::is_same_v<Chosen, cli::ShowVersion>) {
+          cli::printVersionLine();
+        } else if constexpr (std::is_same_v<Chosen, cli::ReportMissingArguments>) {
+          cli::printMissingArguments();
+        } else if constexpr (std::is_same_v<Chosen, cli::RejectValue>) {
+          cli::printRejectedValue(stderr, chosen);
+          return kExitUsage;
+        } else if constexpr (std::is_same_v<Chosen, cli::ShowDeviceReport>) {
+          const auto platform = gpu::chooseServingPlatform();
+          for (const auto& failure : report::printDeviceReport(*platform, stdout)) {
+            cli::printReportFailure(stderr, failure);
+          }
+        } else if constexpr (std::is_same_v<Chosen, cli::Generate>) {
+          const auto platform = gpu::chooseServingPlatform();
+          if (const auto failure = generation::runGeneration(*platform, chosen.blockCount,
+                                                             chosen.threadCount, stdout)) {
+            cli::printGenerationFailure(stderr, *failure);
+            return kExitFailure;
+          }
+        }
+        return kExitSuccess;
+      },
+      command);
+}
+
+// Whatever the outcome, output that did not reach its destination is a failure.
+bool standardOutputWritten() {
+  errno = 0;
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Where the locale is missing the program goes on in "C", with a decimal point.
+  std::setlocale(LC_ALL, "ru_RU.UTF-8");
+  const int status = carryOut(cli::scanCommandLine(argc, argv));
+  if (!standardOutputWritten()) {
+    cli::printWriteFailure(stderr, std::strerror(errno != 0 ? errno : EIO));
+    return kExitFailure;
+  }
+  return status;
+}

@@ -1,0 +1,48 @@
+#include "cli/messages.hpp"
+
+namespace cli {
+namespace {
+
+const char* stepName(generation::Step step) {
+  switch (step) {
+    case generation::Step::HostAllocation:
+      return "при выделении памяти на хосте";
+    case generation::Step::DeviceAllocation:
+      return "при выделении памяти на устройстве";
+    case generation::Step::Launch:
+      return "при запуске ядра";
+    case generation::Step::CopyBack:
+      return "при копировании результатов с устройства";
+  }
+  return "";
+}
+
+}  // namespace
+
+void printRejectedValue(std::FILE* err, const RejectValue& rejected) {
+  std::fprintf(err,
+               "gpurand: неверное значение опции %s: «%s» (нужно целое число от -2147483648 "
+               "до 2147483647)\n",
+               rejected.option.c_str(), rejected.value.c_str());
+}
+
+void printGenerationFailure(std::FILE* err, const generation::Failure& failure) {
+  std::fprintf(err, "gpurand: ошибка CUDA %s: %s\n", stepName(failure.step),
+               failure.errorText.c_str());
+}
+
+void printReportFailure(std::FILE* err, const report::QueryFailure& failure) {
+  if (failure.query == report::QueryFailure::Query::DeviceCount) {
+    std::fprintf(err, "gpurand: не удалось получить количество устройств CUDA: %s\n",
+                 failure.errorText.c_str());
+  } else {
+    std::fprintf(err, "gpurand: не удалось получить свойства устройства %d: %s\n",
+                 failure.deviceIndex, failure.errorText.c_str());
+  }
+}
+
+void printWriteFailure(std::FILE* err, const std::string& reason) {
+  std::fprintf(err, "gpurand: ошибка записи в стандартный вывод: %s\n", reason.c_str());
+}
+
+}  // namespace cli

@@ -1,0 +1,12 @@
+#pragma once
+
+// The fixed console texts, written to standard output.
+namespace cli {
+
+void printUsage();
+void printManual();
+void printOptionList();
+void printVersionLine();
+void printMissingArguments();
+
+}  // namespace cli

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "generation/cuda_rand_thread.hpp"
+
+namespace generation {
+
+// One thread of cudaRand as the emulated device runs it.
+void runEmulatedCudaRandThread(double* buffer, ThreadPosition position);
+
+}  // namespace generation

@@ -1,0 +1,67 @@
+#include "generation/run.hpp"
+
+#include <new>
+
+namespace generation {
+namespace {
+
+class DeviceBuffer {
+ public:
+  explicit DeviceBuffer(gpu::Platform& platform) : platform_(platform) {}
+  DeviceBuffer(const DeviceBuffer&) = delete;
+  DeviceBuffer& operator=(const DeviceBuffer&) = delete;
+  // A failed release cannot spoil values already copied back, so it is not reported.
+  ~DeviceBuffer() {
+    if (address_ != nullptr) platform_.release(address_);
+  }
+
+  gpu::Status allocate(std::size_t bytes) { return platform_.allocate(bytes, address_); }
+  double* address() const { return address_; }
+
+ private:
+  gpu::Platform& platform_;
+  double* address_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<Failure> generateValues(gpu::Platform& platform, std::int32_t blockCount,
+                                      std::int32_t threadCount, std::unique_ptr<double[]>& values) {
+  const auto count = static_cast<std::size_t>(threadCount);
+  const std::size_t bytes = count * sizeof(double);
+
+  // Not zeroed: up to 16 GiB of it may be asked for by a launch that the device refuses.
+  std::unique_ptr<double[]> host(new (std::nothrow) double[count]);
+  if (!host) return Failure{Step::HostAllocation, "out of memory"};
+
+  DeviceBuffer device(platform);
+  if (gpu::Status status = device.allocate(bytes); !status.ok) {
+    return Failure{Step::DeviceAllocation, std::move(status.errorText)};
+  }
+  const gpu::LaunchShape shape{static_cast<std::uint32_t>(blockCount),
+                               static_cast<std::uint32_t>(threadCount)};
+  if (gpu::Status status = platform.launchCudaRand(shape, device.address()); !status.ok) {
+    return Failure{Step::Launch, std::move(status.errorText)};
+  }
+  if (gpu::Status status = platform.copyToHost(host.get(), device.address(), bytes); !status.ok) {
+    return Failure{Step::CopyBack, std::move(status.errorText)};
+  }
+  values = std::move(host);
+  return std::nullopt;
+}
+
+void printValues(std::FILE* out, const double* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::fprintf(out, i + 1 < count ? "%f\n" : "%f", values[i]);
+  }
+}
+
+std::optional<Failure> runGeneration(gpu::Platform& platform, std::int32_t blockCount,
+                                     std::int32_t threadCount, std::FILE* out) {
+  std::unique_ptr<double[]> values;
+  if (auto failure = generateValues(platform, blockCount, threadCount, values)) return failure;
+  printValues(out, values.get(), static_cast<std::size_t>(threadCount));
+  return std::nullopt;
+}
+
+}  // namespace generation

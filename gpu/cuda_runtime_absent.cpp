@@ -1,0 +1,8 @@
+#include "gpu/platform.hpp"
+
+// Linked instead of the CUDA runtime platform when the program is built without CUDA.
+namespace gpu {
+
+std::unique_ptr<Platform> makeCudaRuntimePlatform() { return nullptr; }
+
+}  // namespace gpu

@@ -1,0 +1,89 @@
+#include "gpu/emulated_platform.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "generation/cuda_rand_emulated.hpp"
+
+namespace gpu {
+namespace {
+
+// The CUDA runtime's own texts for the failures this device can meet.
+constexpr const char* kInvalidDevice = "invalid device ordinal";
+constexpr const char* kInvalidValue = "invalid argument";
+constexpr const char* kOutOfMemory = "out of memory";
+constexpr const char* kInvalidConfiguration = "invalid configuration argument";
+constexpr const char* kIllegalAddress = "an illegal memory access was encountered";
+
+int hardwareThreads() {
+  const unsigned count = std::thread::hardware_concurrency();
+  return count == 0 ? 1 : static_cast<int>(count);
+}
+
+}  // namespace
+
+EmulatedPlatform::~EmulatedPlatform() {
+  for (const auto& [buffer, bytes] : allocationBytes_) std::free(const_cast<double*>(buffer));
+}
+
+Status EmulatedPlatform::deviceCount(int& count) {
+  count = 1;
+  return Status::success();
+}
+
+Status EmulatedPlatform::deviceProperties(int index, DeviceProperties& properties) {
+  if (index != 0) return Status::failure(kInvalidDevice);
+  properties = DeviceProperties{kName, 3, 0, hardwareThreads(), kMaxThreadsPerBlock};
+  return Status::success();
+}
+
+Status EmulatedPlatform::allocate(std::size_t bytes, double*& deviceBuffer) {
+  // Left uninitialised, as cudaMalloc leaves it: a buffer that is never filled costs no
+  // more than its address space.
+  void* memory = std::malloc(bytes == 0 ? 1 : bytes);
+  if (memory == nullptr) return Status::failure(kOutOfMemory);
+  deviceBuffer = static_cast<double*>(memory);
+  allocationBytes_[deviceBuffer] = bytes;
+  return Status::success();
+}
+
+Status EmulatedPlatform::launchCudaRand(LaunchShape shape, double* deviceBuffer) {
+  if (shape.threadsPerBlock == 0 || shape.threadsPerBlock > kMaxThreadsPerBlock ||
+      shape.blocks == 0 || shape.blocks > kMaxBlocks) {
+    return Status::failure(kInvalidConfiguration);
+  }
+  const auto allocation = allocationBytes_.find(deviceBuffer);
+  if (allocation == allocationBytes_.end() ||
+      allocation->second < std::size_t{shape.threadsPerBlock} * sizeof(double)) {
+    return Status::failure(kIllegalAddress);
+  }
+  // Only block 0 runs. Every element is block 0's; the threads of other blocks own none,
+  // or, where the 32-bit index wraps round, share one with a thread of block 0. Blocks run
+  // in no set order on a GPU, and the schedule that runs block 0 last leaves exactly what
+  // block 0 alone leaves, so the cost does not grow with the block count.
+  for (std::uint32_t thread = 0; thread < shape.threadsPerBlock; ++thread) {
+    generation::runEmulatedCudaRandThread(deviceBuffer, {0, shape.threadsPerBlock, thread});
+  }
+  return Status::success();
+}
+
+Status EmulatedPlatform::copyToHost(double* hostBuffer, const double* deviceBuffer,
+                                    std::size_t bytes) {
+  const auto allocation = allocationBytes_.find(deviceBuffer);
+  if (allocation == allocationBytes_.end() || allocation->second < bytes) {
+    return Status::failure(kInvalidValue);
+  }
+  std::memcpy(hostBuffer, deviceBuffer, bytes);
+  return Status::success();
+}
+
+Status EmulatedPlatform::release(double* deviceBuffer) {
+  const auto allocation = allocationBytes_.find(deviceBuffer);
+  if (allocation == allocationBytes_.end()) return Status::failure(kInvalidValue);
+  allocationBytes_.erase(allocation);
+  std::free(deviceBuffer);
+  return Status::success();
+}
+
+}  // namespace gpu

@@ -1,0 +1,50 @@
+#include "report/device_report.hpp"
+
+#include <cstdint>
+#include <optional>
+
+#include "report/cores_per_multiprocessor.hpp"
+
+namespace report {
+namespace {
+
+void printDevice(std::FILE* out, const gpu::DeviceProperties& device) {
+  std::int64_t coreCount = 0;
+  if (const std::optional<int> cores = coresPerMultiprocessor(device.major, device.minor)) {
+    coreCount = std::int64_t{device.multiProcessorCount} * *cores;
+  } else {
+    std::fputs("Неизвестное устройство\n", out);
+  }
+  std::fprintf(out, "Название GPU: %s\n", device.name.c_str());
+  std::fprintf(out, "Количество ядер CUDA: %lld\n", static_cast<long long>(coreCount));
+  std::fprintf(out, "Максимальное количество потоков за вызов: %d\n", device.maxThreadsPerBlock);
+}
+
+}  // namespace
+
+std::vector<QueryFailure> printDeviceReport(gpu::Platform& platform, std::FILE* out) {
+  std::vector<QueryFailure> failures;
+  int count = 0;
+  if (gpu::Status status = platform.deviceCount(count); !status.ok) {
+    failures.push_back({QueryFailure::Query::DeviceCount, 0, std::move(status.errorText)});
+    count = 0;
+  }
+
+  // Every record is read before the count line, so that the line counts what follows it.
+  std::vector<gpu::DeviceProperties> devices;
+  for (int index = 0; index < count; ++index) {
+    gpu::DeviceProperties properties;
+    if (gpu::Status status = platform.deviceProperties(index, properties); !status.ok) {
+      failures.push_back({QueryFailure::Query::DeviceProperties, index,
+                          std::move(status.errorText)});
+      continue;
+    }
+    devices.push_back(std::move(properties));
+  }
+
+  std::fprintf(out, "Количество устройств CUDA: %zu\n\n", devices.size());
+  for (const gpu::DeviceProperties& device : devices) printDevice(out, device);
+  return failures;
+}
+
+}  // namespace report
