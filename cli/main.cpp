@@ -55,7 +55,6 @@ int carryOut(const cli::Command& command) {
 
 // Whatever the outcome, output that did not reach its destination is a failure.
 bool standardOutputWritten() {
-  errno = 0;
   return std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
 }
 
@@ -64,6 +63,9 @@ bool standardOutputWritten() {
 int main(int argc, char** argv) {
   // Where the locale is missing the program goes on in "C", with a decimal point.
   std::setlocale(LC_ALL, "ru_RU.UTF-8");
+  // A missing locale leaves errno set; from here on it is left to what fails last, and a
+  // failed write to standard output comes last.
+  errno = 0;
   const int status = carryOut(cli::scanCommandLine(argc, argv));
   if (!standardOutputWritten()) {
     cli::printWriteFailure(stderr, std::strerror(errno != 0 ? errno : EIO));

@@ -17,8 +17,7 @@ struct ThreadPosition {
 
 // Taken modulo 2^32 and read as signed, as the device's 32-bit arithmetic does.
 GPURAND_HOST_DEVICE inline std::int32_t globalThreadIndex(ThreadPosition position) {
-  return static_cast<std::int32_t>(position.blockIndex * position.blockSize +
-                                   position.threadIndex);
+  return static_cast<std::int32_t>(position.blockIndex * position.blockSize + position.threadIndex);
 }
 
 // Both terms sign-extended: a counter reading with its top bit set fills the upper half.

@@ -30,10 +30,6 @@ std::optional<Failure> generateValues(gpu::Platform& platform, std::int32_t bloc
   const auto count = static_cast<std::size_t>(threadCount);
   const std::size_t bytes = count * sizeof(double);
 
-  // Not zeroed: up to 16 GiB of it may be asked for by a launch that the device refuses.
-  std::unique_ptr<double[]> host(new (std::nothrow) double[count]);
-  if (!host) return Failure{Step::HostAllocation, "out of memory"};
-
   DeviceBuffer device(platform);
   if (gpu::Status status = device.allocate(bytes); !status.ok) {
     return Failure{Step::DeviceAllocation, std::move(status.errorText)};
@@ -43,6 +39,10 @@ std::optional<Failure> generateValues(gpu::Platform& platform, std::int32_t bloc
   if (gpu::Status status = platform.launchCudaRand(shape, device.address()); !status.ok) {
     return Failure{Step::Launch, std::move(status.errorText)};
   }
+  // Only once the device has taken the launch: a thread count that no device accepts asks
+  // for up to 16 GiB here.
+  std::unique_ptr<double[]> host(new (std::nothrow) double[count]);
+  if (!host) return Failure{Step::HostAllocation, "out of memory"};
   if (gpu::Status status = platform.copyToHost(host.get(), device.address(), bytes); !status.ok) {
     return Failure{Step::CopyBack, std::move(status.errorText)};
   }

@@ -1,6 +1,7 @@
 #include "gpu/emulated_platform.hpp"
 
-#include <cstdlib>
+#include <sys/mman.h>
+
 #include <cstring>
 #include <thread>
 
@@ -24,7 +25,7 @@ int hardwareThreads() {
 }  // namespace
 
 EmulatedPlatform::~EmulatedPlatform() {
-  for (const auto& [buffer, bytes] : allocationBytes_) std::free(const_cast<double*>(buffer));
+  for (const auto& [buffer, bytes] : allocationBytes_) munmap(const_cast<double*>(buffer), bytes);
 }
 
 Status EmulatedPlatform::deviceCount(int& count) {
@@ -39,10 +40,14 @@ Status EmulatedPlatform::deviceProperties(int index, DeviceProperties& propertie
 }
 
 Status EmulatedPlatform::allocate(std::size_t bytes, double*& deviceBuffer) {
-  // Left uninitialised, as cudaMalloc leaves it: a buffer that is never filled costs no
-  // more than its address space.
-  void* memory = std::malloc(bytes == 0 ? 1 : bytes);
-  if (memory == nullptr) return Status::failure(kOutOfMemory);
+  if (bytes == 0) {  // as cudaMalloc answers it
+    deviceBuffer = nullptr;
+    return Status::success();
+  }
+  // Mapped, not allocated: pages that the kernel never writes cost nothing, so a buffer
+  // for a launch that the device then refuses costs no more than its address space.
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return Status::failure(kOutOfMemory);
   deviceBuffer = static_cast<double*>(memory);
   allocationBytes_[deviceBuffer] = bytes;
   return Status::success();
@@ -79,10 +84,11 @@ Status EmulatedPlatform::copyToHost(double* hostBuffer, const double* deviceBuff
 }
 
 Status EmulatedPlatform::release(double* deviceBuffer) {
+  if (deviceBuffer == nullptr) return Status::success();
   const auto allocation = allocationBytes_.find(deviceBuffer);
   if (allocation == allocationBytes_.end()) return Status::failure(kInvalidValue);
+  munmap(deviceBuffer, allocation->second);
   allocationBytes_.erase(allocation);
-  std::free(deviceBuffer);
   return Status::success();
 }
 

@@ -35,8 +35,8 @@ std::vector<QueryFailure> printDeviceReport(gpu::Platform& platform, std::FILE* 
   for (int index = 0; index < count; ++index) {
     gpu::DeviceProperties properties;
     if (gpu::Status status = platform.deviceProperties(index, properties); !status.ok) {
-      failures.push_back({QueryFailure::Query::DeviceProperties, index,
-                          std::move(status.errorText)});
+      failures.push_back(
+          {QueryFailure::Query::DeviceProperties, index, std::move(status.errorText)});
       continue;
     }
     devices.push_back(std::move(properties));

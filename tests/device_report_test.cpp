@@ -1,0 +1,115 @@
+#include "report/device_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include "report/cores_per_multiprocessor.hpp"
+#include "tests/fake_platform.hpp"
+#include "tests/memory_stream.hpp"
+
+namespace {
+
+using report::coresPerMultiprocessor;
+
+TEST(CoresPerMultiprocessor, GivesTheTableRowOfEachCapability) {
+  struct Row {
+    int major;
+    int minor;
+    std::optional<int> cores;
+  };
+  const Row rows[] = {
+      {2, 0, 32},           {2, 1, 48},           {2, 2, 32},           {2, -1, 32},
+      {3, 0, 192},          {3, 5, 192},          {3, 7, 192},          {5, 0, 128},
+      {5, 2, 128},          {6, 0, 64},           {6, 1, 128},          {6, 2, std::nullopt},
+      {7, 0, 64},           {7, 2, std::nullopt}, {7, 5, std::nullopt}, {8, 0, std::nullopt},
+      {4, 0, std::nullopt}, {1, 3, std::nullopt}, {0, 0, std::nullopt}, {-1, 0, std::nullopt},
+      {9, 0, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(coresPerMultiprocessor(row.major, row.minor), row.cores)
+        << "(" << row.major << ", " << row.minor << ")";
+  }
+}
+
+gpu::DeviceProperties device(const char* name, int major, int minor, int multiprocessors) {
+  return {name, major, minor, multiprocessors, 1024};
+}
+
+std::string deviceLines(const char* name, int cores) {
+  return std::string("Название GPU: ") + name + "\nКоличество ядер CUDA: " + std::to_string(cores) +
+         "\nМаксимальное количество потоков за вызов: 1024\n";
+}
+
+TEST(DeviceReport, WorksOutTheCoreCountOfKnownDevices) {
+  struct Example {
+    gpu::DeviceProperties device;
+    int cores;
+  };
+  const Example examples[] = {
+      {device("P", 6, 1, 6), 768}, {device("Q", 6, 0, 10), 640}, {device("V", 7, 0, 4), 256},
+      {device("K", 3, 0, 2), 384}, {device("M", 5, 2, 3), 384},  {device("F", 2, 0, 16), 512},
+      {device("G", 2, 1, 7), 336},
+  };
+  for (const Example& example : examples) {
+    tests::FakePlatform platform;
+    platform.devices = {example.device};
+    tests::MemoryStream out;
+    EXPECT_TRUE(report::printDeviceReport(platform, out.file()).empty());
+    EXPECT_EQ(out.text(), "Количество устройств CUDA: 1\n\n" +
+                              deviceLines(example.device.name.c_str(), example.cores));
+  }
+}
+
+TEST(DeviceReport, PutsTheUnknownDeviceMessageBeforeAnUnknownDevice) {
+  for (const auto& [major, minor] : {std::pair{8, 0}, {7, 5}, {6, 2}, {4, 0}, {1, 3}}) {
+    tests::FakePlatform platform;
+    platform.devices = {device("NVIDIA Future", major, minor, 80)};
+    tests::MemoryStream out;
+    report::printDeviceReport(platform, out.file());
+    EXPECT_EQ(out.text(), "Количество устройств CUDA: 1\n\nНеизвестное устройство\n" +
+                              deviceLines("NVIDIA Future", 0))
+        << major << "." << minor;
+  }
+}
+
+TEST(DeviceReport, ListsDevicesInIndexOrderWithNothingBetweenThem) {
+  tests::FakePlatform none;
+  tests::MemoryStream empty;
+  EXPECT_TRUE(report::printDeviceReport(none, empty.file()).empty());
+  EXPECT_EQ(empty.text(), "Количество устройств CUDA: 0\n\n");
+
+  tests::FakePlatform two;
+  two.devices = {device("First", 6, 1, 6), device("Second", 4, 0, 2)};
+  tests::MemoryStream out;
+  EXPECT_TRUE(report::printDeviceReport(two, out.file()).empty());
+  EXPECT_EQ(out.text(), "Количество устройств CUDA: 2\n\n" + deviceLines("First", 768) +
+                            "Неизвестное устройство\n" + deviceLines("Second", 0));
+  EXPECT_EQ(two.propertyQueries, (std::vector<int>{0, 1}));
+}
+
+TEST(DeviceReport, AFailedCountQueryReportsNoDevice) {
+  tests::FakePlatform platform;
+  platform.countError = "CUDA driver version is insufficient for CUDA runtime version";
+  tests::MemoryStream out;
+  const auto failures = report::printDeviceReport(platform, out.file());
+  EXPECT_EQ(out.text(), "Количество устройств CUDA: 0\n\n");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].query, report::QueryFailure::Query::DeviceCount);
+  EXPECT_EQ(failures[0].errorText, *platform.countError);
+  EXPECT_TRUE(platform.propertyQueries.empty());
+}
+
+TEST(DeviceReport, ADeviceWhosePropertiesFailIsLeftOutAndTheRestFollow) {
+  tests::FakePlatform platform;
+  platform.devices = {device("A", 3, 0, 1), device("B", 3, 0, 2), device("C", 3, 0, 3)};
+  platform.propertyErrors[1] = "unspecified launch failure";
+  tests::MemoryStream out;
+  const auto failures = report::printDeviceReport(platform, out.file());
+  EXPECT_EQ(out.text(),
+            "Количество устройств CUDA: 2\n\n" + deviceLines("A", 192) + deviceLines("C", 576));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].query, report::QueryFailure::Query::DeviceProperties);
+  EXPECT_EQ(failures[0].deviceIndex, 1);
+  EXPECT_EQ(failures[0].errorText, "unspecified launch failure");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "tests/run_program.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tests {
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+// Drains both pipes together, so that neither can fill up and stall the program.
+void drain(int outFd, int errFd, std::string& out, std::string& err) {
+  std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
+  std::string* sinks[] = {&out, &err};
+  int open = 0;
+  for (const pollfd& fd : fds) open += fd.fd >= 0;
+  while (open > 0) {
+    check(poll(fds.data(), fds.size(), -1) >= 0, "poll");
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+ProgramResult spawn(std::vector<std::string> words, Locale locale,
+                    const std::optional<std::string>& stdoutPath) {
+  int outPipe[2] = {-1, -1};
+  int errPipe[2];
+  if (!stdoutPath) check(pipe2(outPipe, O_CLOEXEC) == 0, "pipe");
+  check(pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutPath) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath->c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+  }
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  std::string locpath =
+      std::string("LOCPATH=") +
+      (locale == Locale::Russian ? GPURAND_TEST_LOCALES : GPURAND_TEST_NO_LOCALES);
+  char* envp[] = {locpath.data(), nullptr};
+
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, GPURAND_EXECUTABLE, &actions, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  if (outPipe[1] >= 0) close(outPipe[1]);
+  close(errPipe[1]);
+  check(spawned == 0, "posix_spawn " GPURAND_EXECUTABLE);
+
+  ProgramResult result;
+  drain(outPipe[0], errPipe[0], result.out, result.err);
+  int status = 0;
+  check(waitpid(pid, &status, 0) == pid, "waitpid");
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (stdoutPath && *stdoutPath != "/dev/full") {
+    result.out = readFile(*stdoutPath);
+  }
+  return result;
+}
+
+}  // namespace
+
+ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale,
+                         const std::optional<std::string>& stdoutPath) {
+  std::vector<std::string> words{"gpurand"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return spawn(std::move(words), locale, stdoutPath);
+}
+
+ProgramResult runGpurandWithoutProgramName() { return spawn({}, Locale::C, std::nullopt); }
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+}  // namespace tests

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tests {
+
+enum class Locale { C, Russian };
+
+struct ProgramResult {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built gpurand with the locale as the only thing in its environment. Standard
+// output goes to a pipe, or to the file at stdoutPath.
+ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale = Locale::C,
+                         const std::optional<std::string>& stdoutPath = std::nullopt);
+
+// The same with an argument vector that holds nothing, not even the program name.
+ProgramResult runGpurandWithoutProgramName();
+
+std::string readFile(const std::string& path);
+
+}  // namespace tests

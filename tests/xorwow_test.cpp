@@ -1,0 +1,30 @@
+#include "gpu/xorwow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "tests/xorwow_reference.hpp"
+
+namespace {
+
+std::uint64_t bitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+TEST(Xorwow, MatchesValuesTakenFromCurand) {
+  for (const tests::XorwowReference& reference : tests::kXorwowReferences) {
+    gpu::xorwow::State draws = gpu::xorwow::seeded(reference.seed);
+    EXPECT_EQ(gpu::xorwow::next(draws), reference.firstDraw) << std::hex << reference.seed;
+    EXPECT_EQ(gpu::xorwow::next(draws), reference.secondDraw) << std::hex << reference.seed;
+
+    gpu::xorwow::State uniform = gpu::xorwow::seeded(reference.seed);
+    EXPECT_EQ(bitsOf(gpu::xorwow::uniformDouble(uniform)), reference.uniformDoubleBits)
+        << std::hex << reference.seed;
+  }
+}
+
+}  // namespace
