@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "gpu/emulated_platform.hpp"
+#include "gpu/platform.hpp"
 #include "tests/run_program.hpp"
 
 namespace {
@@ -45,6 +47,14 @@ bool isPrintedValue(const std::string& line, char separator) {
   return line[0] == '0' || (line[0] == '1' && digits == "000000");
 }
 
+// The program chooses its device as this process does; the exact texts below are the
+// emulated device's.
+bool servedByTheEmulatedDevice() {
+  gpu::DeviceProperties first;
+  return gpu::chooseServingPlatform()->deviceProperties(0, first).ok &&
+         first.name == gpu::EmulatedPlatform::kName;
+}
+
 struct Expected {
   std::vector<std::string> arguments;
   std::string out;
@@ -53,6 +63,7 @@ struct Expected {
 };
 
 TEST(EndToEnd, OutcomesAreExactUnderBothLocales) {
+  if (!servedByTheEmulatedDevice()) GTEST_SKIP() << "a CUDA device serves this machine";
   const Expected cases[] = {
       {{"-v"}, "v0.6.56\n", "", 0},
       {{"--version", "-b", "x"}, "v0.6.56\n", "", 0},

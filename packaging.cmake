@@ -1,0 +1,30 @@
+# Installation in the usual places under any prefix, and the Debian package (cpack -G DEB).
+include(GNUInstallDirs)
+
+install(TARGETS gpurand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES cli/gpurand.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES cli/gpurand.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME gpurand)
+
+set(CPACK_PACKAGE_NAME gpurand)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "uniform random doubles from a CUDA kernel")
+set(CPACK_PACKAGE_DESCRIPTION
+    "gpurand prints uniformly distributed pseudo-random doubles in (0, 1], generated with \
+cuRAND's XORWOW generator, one draw per GPU thread, on an NVIDIA GPU where the driver \
+reports one and on an emulated CUDA device on the CPU everywhere else.")
+set(CPACK_PACKAGE_CONTACT "gpurand developers <gpurand@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The C library and whatever else the program is linked against, as dpkg-shlibdeps finds it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The texts need the Russian locale for the decimal comma; the GPU needs the driver, which
+# the statically linked CUDA runtime loads when it is there.
+set(gpurand_suggests "locales")
+if(GPURAND_WITH_CUDA)
+  string(APPEND gpurand_suggests ", libcuda1")
+endif()
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "${gpurand_suggests}")
+include(CPack)
