@@ -3,16 +3,17 @@
 namespace cli {
 namespace {
 
+// The failing step, as it follows "ошибка": the device's steps are CUDA errors.
 const char* stepName(generation::Step step) {
   switch (step) {
     case generation::Step::HostAllocation:
       return "при выделении памяти на хосте";
     case generation::Step::DeviceAllocation:
-      return "при выделении памяти на устройстве";
+      return "CUDA при выделении памяти на устройстве";
     case generation::Step::Launch:
-      return "при запуске ядра";
+      return "CUDA при запуске ядра";
     case generation::Step::CopyBack:
-      return "при копировании результатов с устройства";
+      return "CUDA при копировании результатов с устройства";
   }
   return "";
 }
@@ -27,7 +28,7 @@ void printRejectedValue(std::FILE* err, const RejectValue& rejected) {
 }
 
 void printGenerationFailure(std::FILE* err, const generation::Failure& failure) {
-  std::fprintf(err, "gpurand: ошибка CUDA %s: %s\n", stepName(failure.step),
+  std::fprintf(err, "gpurand: ошибка %s: %s\n", stepName(failure.step),
                failure.errorText.c_str());
 }
 
