@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -13,11 +12,7 @@
 
 namespace {
 
-std::uint64_t bitsOf(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using tests::bitsOf;
 
 std::vector<std::uint64_t> seedsToCompare() {
   std::vector<std::uint64_t> seeds;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using tests::lines;
 using tests::Locale;
 using tests::runGpurand;
 
@@ -27,16 +28,6 @@ std::string emulatedReport() {
          std::to_string(192 * threads) +
          "\n"
          "Максимальное количество потоков за вызов: 1024\n";
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    result.push_back(text.substr(start, end - start));
-  }
-  result.push_back(text.substr(start));
-  return result;
 }
 
 // "%f" of a value in (0, 1]: 0 or 1, the separator, six digits.

@@ -96,6 +96,16 @@ ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale local
 
 ProgramResult runGpurandWithoutProgramName() { return spawn({}, Locale::C, std::nullopt); }
 
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    result.push_back(text.substr(start, end - start));
+  }
+  result.push_back(text.substr(start));
+  return result;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream contents;

@@ -24,4 +24,7 @@ ProgramResult runGpurandWithoutProgramName();
 
 std::string readFile(const std::string& path);
 
+// The pieces between line feeds; a final line feed leaves an empty last piece.
+std::vector<std::string> lines(const std::string& text);
+
 }  // namespace tests

@@ -57,9 +57,7 @@ std::size_t characterColumn(const std::string& line, std::size_t bytePosition) {
 TEST(Texts, OptionDescriptionsStartAtCharacterEighteen) {
   const tests::ProgramResult usage = runGpurand({});
   std::size_t optionLines = 0;
-  std::size_t start = 0;
-  for (std::size_t end; (end = usage.out.find('\n', start)) != std::string::npos; start = end + 1) {
-    const std::string line = usage.out.substr(start, end - start);
+  for (const std::string& line : tests::lines(usage.out)) {
     const std::size_t description = line.find(" -- ");
     if (line.rfind("-", 0) != 0 || description == std::string::npos) continue;
     ++optionLines;

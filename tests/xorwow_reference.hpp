@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Taken once from cuRAND's device header on the host: curand_init(seed, 0, 0), then two
 // curand() draws, and the curand_uniform_double() of a fresh state, as IEEE bits.
@@ -12,6 +13,12 @@ struct XorwowReference {
   std::uint32_t secondDraw;
   std::uint64_t uniformDoubleBits;
 };
+
+inline std::uint64_t bitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 inline constexpr XorwowReference kXorwowReferences[] = {
     {0x0000000000000000ull, 0xbd7f03b6u, 0x703e556du, 0x3fdc0f9421be076dull},

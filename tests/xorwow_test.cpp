@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "tests/xorwow_reference.hpp"
 
 namespace {
 
-std::uint64_t bitsOf(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using tests::bitsOf;
 
 TEST(Xorwow, MatchesValuesTakenFromCurand) {
   for (const tests::XorwowReference& reference : tests::kXorwowReferences) {
