@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <variant>
 
 // The one outcome that the command line asks for.
@@ -17,9 +16,10 @@ struct Generate {
   std::int32_t threadCount;
 };
 // A value of -b/-t that is no signed 32-bit decimal number; both as the user gave them.
+// They point into the argument vector, which outlives every use of a command.
 struct RejectValue {
-  std::string option;
-  std::string value;
+  const char* option;
+  const char* value;
 };
 
 using Command = std::variant<ShowUsage, ShowManual, ShowVersion, ShowDeviceReport,

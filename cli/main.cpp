@@ -1,8 +1,11 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <type_traits>
 #include <variant>
 
@@ -53,6 +56,22 @@ int carryOut(const cli::Command& command) {
       command);
 }
 
+std::terminate_handler defaultTerminate = nullptr;
+
+// The C++ runtime allocates its reserve for exceptions before main. Where even that failed,
+// the heap was exhausted from the start and the first failed allocation cannot throw: the
+// runtime then ends in std::terminate with no exception. An exception that is active here is
+// something else and ends as it would by default.
+[[noreturn]] void terminateOnExhaustedMemory() {
+  if (std::current_exception() == nullptr) {
+    cli::printOutOfMemory(stderr);
+    std::fflush(stdout);
+    std::_Exit(kExitFailure);
+  }
+  defaultTerminate();
+  std::abort();
+}
+
 // Whatever the outcome, output that did not reach its destination is a failure.
 bool standardOutputWritten() {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
@@ -61,12 +80,20 @@ bool standardOutputWritten() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  defaultTerminate = std::set_terminate(terminateOnExhaustedMemory);
   // Where the locale is missing the program goes on in "C", with a decimal point.
   std::setlocale(LC_ALL, "ru_RU.UTF-8");
   // A missing locale leaves errno set; from here on it is left to what fails last, and a
   // failed write to standard output comes last.
   errno = 0;
-  const int status = carryOut(cli::scanCommandLine(argc, argv));
+  int status = kExitFailure;
+  // The scan allocates nothing; what comes after it may, and a failed allocation ends the
+  // program with a message rather than an abort.
+  try {
+    status = carryOut(cli::scanCommandLine(argc, argv));
+  } catch (const std::bad_alloc&) {
+    cli::printOutOfMemory(stderr);
+  }
   if (!standardOutputWritten()) {
     cli::printWriteFailure(stderr, std::strerror(errno != 0 ? errno : EIO));
     return kExitFailure;

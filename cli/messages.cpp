@@ -1,5 +1,7 @@
 #include "cli/messages.hpp"
 
+#include "cli/escape.hpp"
+
 namespace cli {
 namespace {
 
@@ -24,12 +26,11 @@ void printRejectedValue(std::FILE* err, const RejectValue& rejected) {
   std::fprintf(err,
                "gpurand: неверное значение опции %s: «%s» (нужно целое число от -2147483648 "
                "до 2147483647)\n",
-               rejected.option.c_str(), rejected.value.c_str());
+               rejected.option, escapeArgument(rejected.value).c_str());
 }
 
 void printGenerationFailure(std::FILE* err, const generation::Failure& failure) {
-  std::fprintf(err, "gpurand: ошибка %s: %s\n", stepName(failure.step),
-               failure.errorText.c_str());
+  std::fprintf(err, "gpurand: ошибка %s: %s\n", stepName(failure.step), failure.errorText.c_str());
 }
 
 void printReportFailure(std::FILE* err, const report::QueryFailure& failure) {
@@ -42,8 +43,10 @@ void printReportFailure(std::FILE* err, const report::QueryFailure& failure) {
   }
 }
 
-void printWriteFailure(std::FILE* err, const std::string& reason) {
-  std::fprintf(err, "gpurand: ошибка записи в стандартный вывод: %s\n", reason.c_str());
+void printOutOfMemory(std::FILE* err) { std::fputs("gpurand: недостаточно памяти\n", err); }
+
+void printWriteFailure(std::FILE* err, const char* reason) {
+  std::fprintf(err, "gpurand: ошибка записи в стандартный вывод: %s\n", reason);
 }
 
 }  // namespace cli

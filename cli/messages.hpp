@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "cli/command.hpp"
 #include "generation/run.hpp"
@@ -13,6 +12,8 @@ namespace cli {
 void printRejectedValue(std::FILE* err, const RejectValue& rejected);
 void printGenerationFailure(std::FILE* err, const generation::Failure& failure);
 void printReportFailure(std::FILE* err, const report::QueryFailure& failure);
-void printWriteFailure(std::FILE* err, const std::string& reason);
+// Allocates nothing, for it answers a failed allocation.
+void printOutOfMemory(std::FILE* err);
+void printWriteFailure(std::FILE* err, const char* reason);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 // The built program as a user meets it: standard output, standard error, exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -15,6 +16,7 @@ namespace {
 using tests::lines;
 using tests::Locale;
 using tests::runGpurand;
+using tests::runGpurandWithAddressSpace;
 
 const std::string kMissing = "Не указаны необходимые аргументы. Подробнее -h\n";
 const std::string kLaunchRefused =
@@ -72,6 +74,11 @@ TEST(EndToEnd, OutcomesAreExactUnderBothLocales) {
        "",
        "gpurand: неверное значение опции -t: «-h» (нужно целое число от -2147483648 до "
        "2147483647)\n",
+       2},
+      {{"-b", "\x1b[31mRED\x1b[0m\nforged line", "-t", "1"},
+       "",
+       "gpurand: неверное значение опции -b: «\\e[31mRED\\e[0m\\nforged line» (нужно целое "
+       "число от -2147483648 до 2147483647)\n",
        2},
       {{"--blocks", "99999999999"},
        "",
@@ -142,6 +149,67 @@ TEST(EndToEnd, AFailedWriteIsAFailure) {
     EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(arguments);
     EXPECT_EQ(result.err, "gpurand: ошибка записи в стандартный вывод: No space left on device\n")
         << ::testing::PrintToString(arguments);
+  }
+}
+
+// The smallest address space, to 4 KiB, in which a run prints its number; it depends on the
+// build, so it is measured.
+std::size_t smallestAddressSpaceForARun() {
+  const auto printsANumber = [](std::size_t bytes) {
+    const tests::ProgramResult result =
+        tests::runGpurandWithAddressSpace({"-b", "1", "-t", "1"}, bytes);
+    return result.exitStatus == 0 && isPrintedValue(result.out, '.');
+  };
+  std::size_t tooSmall = std::size_t{1} << 20;
+  std::size_t enough = std::size_t{1} << 28;
+  if (!printsANumber(enough)) return 0;
+  while (enough - tooSmall > 4096) {
+    const std::size_t middle = tooSmall + (enough - tooSmall) / 2;
+    (printsANumber(middle) ? enough : tooSmall) = middle;
+  }
+  return enough;
+}
+
+TEST(EndToEnd, EndsInOrderWhenMemoryRunsOut) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer needs far more address space than these limits leave";
+#endif
+  if (access(tests::kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << tests::kPrlimit;
+  const std::size_t run = smallestAddressSpaceForARun();
+  ASSERT_GT(run, 0u) << "no run printed its number in 256 MiB";
+  constexpr std::size_t kKiB = 1024;
+
+  // 150,000 arguments take 1.3 MiB on the stack; a copy of them as strings took 4.6 MiB more.
+  std::vector<std::string> manyEmpty(150000, "");
+  manyEmpty.insert(manyEmpty.end(), {"-b", "1", "-t", "1"});
+  // The longest argument that Linux passes, escaped to four times its length in the message.
+  const std::string controlBytes(131071, '\x01');
+  struct Limited {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::size_t bytes;
+    bool printsANumber;
+  };
+  std::vector<Limited> cases = {
+      {"many empty arguments", manyEmpty, run + 2048 * kKiB, true},
+      {"a long rejected value", {"-b", controlBytes}, run + 384 * kKiB, false},
+  };
+  // The CUDA runtime's own start-up, before main, does not survive a failed allocation.
+  if (!GPURAND_TEST_CUDA_RUNTIME_BUILT_IN) {
+    // Too small for the C++ runtime's reserve for exceptions, allocated before main.
+    cases.push_back({"no room for exceptions", {"-b", "1", "-t", "1"}, run - 40 * kKiB, false});
+  }
+  for (const Limited& c : cases) {
+    const tests::ProgramResult result = runGpurandWithAddressSpace(c.arguments, c.bytes);
+    if (c.printsANumber) {
+      EXPECT_EQ(result.exitStatus, 0) << c.what;
+      EXPECT_EQ(result.err, "") << c.what;
+      EXPECT_TRUE(isPrintedValue(result.out, '.')) << c.what << ": [" << result.out << "]";
+    } else {
+      EXPECT_EQ(result.exitStatus, 1) << c.what;
+      EXPECT_EQ(result.err, "gpurand: недостаточно памяти\n") << c.what;
+      EXPECT_EQ(result.out, "") << c.what;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/escape.hpp"
 #include "cli/scan.hpp"
 
 namespace {
@@ -39,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto* rejected = std::get_if<cli::RejectValue>(&command)) {
     if (!isValueOption(rejected->option) || cli::convertCount(rejected->value)) __builtin_trap();
+    // Both are read in place: the option and the argument right after it.
+    bool inPlace = false;
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+      inPlace = inPlace || (rejected->option == argv[i] && rejected->value == argv[i + 1]);
+    }
+    if (!inPlace) __builtin_trap();
+    // As the message shows it: one line, with nothing a terminal takes as a control.
+    for (const char byte : cli::escapeArgument(rejected->value)) {
+      if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) __builtin_trap();
+    }
   }
   return 0;
 }

@@ -41,7 +41,7 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-ProgramResult spawn(std::vector<std::string> words, Locale locale,
+ProgramResult spawn(const char* program, std::vector<std::string> words, Locale locale,
                     const std::optional<std::string>& stdoutPath) {
   int outPipe[2] = {-1, -1};
   int errPipe[2];
@@ -68,11 +68,11 @@ ProgramResult spawn(std::vector<std::string> words, Locale locale,
   char* envp[] = {locpath.data(), nullptr};
 
   pid_t pid;
-  const int spawned = posix_spawn(&pid, GPURAND_EXECUTABLE, &actions, nullptr, argv.data(), envp);
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   if (outPipe[1] >= 0) close(outPipe[1]);
   close(errPipe[1]);
-  check(spawned == 0, "posix_spawn " GPURAND_EXECUTABLE);
+  check(spawned == 0, "posix_spawn");
 
   ProgramResult result;
   drain(outPipe[0], errPipe[0], result.out, result.err);
@@ -91,10 +91,20 @@ ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale local
                          const std::optional<std::string>& stdoutPath) {
   std::vector<std::string> words{"gpurand"};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  return spawn(std::move(words), locale, stdoutPath);
+  return spawn(GPURAND_EXECUTABLE, std::move(words), locale, stdoutPath);
 }
 
-ProgramResult runGpurandWithoutProgramName() { return spawn({}, Locale::C, std::nullopt); }
+ProgramResult runGpurandWithoutProgramName() {
+  return spawn(GPURAND_EXECUTABLE, {}, Locale::C, std::nullopt);
+}
+
+ProgramResult runGpurandWithAddressSpace(const std::vector<std::string>& arguments,
+                                         std::size_t bytes) {
+  std::vector<std::string> words{"prlimit", "--as=" + std::to_string(bytes), "--",
+                                 GPURAND_EXECUTABLE};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return spawn(kPrlimit, std::move(words), Locale::C, std::nullopt);
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;

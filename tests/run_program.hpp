@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale local
 
 // The same with an argument vector that holds nothing, not even the program name.
 ProgramResult runGpurandWithoutProgramName();
+
+// The same with the address space limited to `bytes` (prlimit --as), so that memory runs
+// out at a chosen size.
+inline constexpr const char* kPrlimit = "/usr/bin/prlimit";
+ProgramResult runGpurandWithAddressSpace(const std::vector<std::string>& arguments,
+                                         std::size_t bytes);
 
 std::string readFile(const std::string& path);
 

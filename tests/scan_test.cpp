@@ -20,7 +20,7 @@ std::string describe(const cli::Command& command) {
       return "generate " + std::to_string(g.blockCount) + " " + std::to_string(g.threadCount);
     }
     std::string operator()(const cli::RejectValue& r) const {
-      return "reject " + r.option + " [" + r.value + "]";
+      return std::string("reject ") + r.option + " [" + r.value + "]";
     }
   };
   return std::visit(Describer{}, command);
@@ -115,7 +115,7 @@ TEST(ConvertCount, FollowsStrtolInBaseTenWithinThirtyTwoBits) {
       {"-t", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(cli::convertCount(text), expected) << "text: [" << text << "]";
+    EXPECT_EQ(cli::convertCount(text.c_str()), expected) << "text: [" << text << "]";
   }
 }
 
