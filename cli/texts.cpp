@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/version.hpp"
+
 // libc's puts and std::cout share standard output: the stream stays synchronised with
 // stdio, so the lines keep their order in a pipe or a file as well.
 namespace cli {
@@ -52,7 +54,9 @@ void printManual() {
   printOptionList();
 }
 
-void printVersionLine() { std::cout << "v" << 0 << "." << 6 << "." << 56 << std::endl; }
+void printVersionLine() {
+  std::cout << "v" << kVersionMajor << "." << kVersionMinor << "." << kVersionPatch << std::endl;
+}
 
 void printMissingArguments() {
   std::cout << "Не указаны необходимые аргументы. Подробнее -h" << std::endl;

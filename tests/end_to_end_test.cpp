@@ -18,6 +18,7 @@ using tests::Locale;
 using tests::runGpurand;
 using tests::runGpurandWithAddressSpace;
 
+const std::string kVersionLine = "v" GPURAND_TEST_VERSION "\n";
 const std::string kMissing = "Не указаны необходимые аргументы. Подробнее -h\n";
 const std::string kLaunchRefused =
     "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n";
@@ -58,8 +59,8 @@ struct Expected {
 TEST(EndToEnd, OutcomesAreExactUnderBothLocales) {
   if (!servedByTheEmulatedDevice()) GTEST_SKIP() << "a CUDA device serves this machine";
   const Expected cases[] = {
-      {{"-v"}, "v0.6.56\n", "", 0},
-      {{"--version", "-b", "x"}, "v0.6.56\n", "", 0},
+      {{"-v"}, kVersionLine, "", 0},
+      {{"--version", "-b", "x"}, kVersionLine, "", 0},
       {{"word"}, kMissing, "", 0},
       {{"-b", "2"}, kMissing, "", 0},
       {{"-b", "0", "-t", "0"}, kMissing, "", 0},

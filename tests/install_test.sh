@@ -3,6 +3,7 @@
 # the Debian package.
 set -euo pipefail
 build=$1
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -10,13 +11,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build" --prefix "$work/prefix"
 installed=$work/prefix/bin/gpurand
 [ -x "$installed" ] || fail "no $installed"
-[ "$("$installed" -v)" = "v0.6.56" ] || fail "the installed program's version line"
+[ "$("$installed" -v)" = "v$version" ] || fail "the installed program's version line"
 [ "$("$installed" -b 2 -t 5 | wc -l)" = 4 ] || fail "the installed program's five numbers"
 [ -f "$work/prefix/share/man/man1/gpurand.1" ] || fail "no man page"
 [ -f "$work/prefix/share/bash-completion/completions/gpurand" ] || fail "no bash completion"
 
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
-deb=$(ls "$work"/package/gpurand_*.deb)
+deb=$(ls "$work"/package/gpurand_"$version"_*.deb) || fail "no package named for version $version"
 dpkg-deb --info "$deb"
 contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
