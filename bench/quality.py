@@ -34,33 +34,13 @@ def reference_sample(runs: int) -> np.ndarray:
     return printed(np.random.default_rng().random((runs, THREADS)))
 
 
-def xorwow_uniform(seeds: np.ndarray) -> np.ndarray:
-    """curand_init(seed, 0, 0) and one curand_uniform_double, vectorised over the seeds."""
-    low = np.uint64(0xFFFFFFFF)
-
-    def u32(a):
-        return a & low
-
-    s0 = u32(seeds) ^ np.uint64(0xAAD26B49)
-    s1 = u32(seeds >> np.uint64(32)) ^ np.uint64(0xF7DCEFDD)
-    t0 = u32(np.uint64(1099087573) * s0)
-    t1 = u32(np.uint64(2591861531) * s1)
-    d = u32(np.uint64(6615241) + t1 + t0)
-    v = [
-        u32(np.uint64(123456789) + t0),
-        t0 ^ np.uint64(362436069),
-        u32(np.uint64(521288629) + t1),
-        t1 ^ np.uint64(88675123),
-        u32(np.uint64(5783321) + t0),
-    ]
-    draws = []
-    for _ in range(2):
-        t = v[0] ^ (v[0] >> np.uint64(2))
-        v = v[1:] + [u32((v[4] ^ u32(v[4] << np.uint64(4))) ^ (t ^ u32(t << np.uint64(1))))]
-        d = u32(d + np.uint64(362437))
-        draws.append(u32(v[4] + d))
-    z = draws[0] ^ (draws[1] << np.uint64(21))
-    return z.astype(np.float64) * 2.0**-53 + 2.0**-54
+def xorwow_uniform(helper: str, seeds: np.ndarray) -> np.ndarray:
+    """curand_init(seed, 0, 0) and one curand_uniform_double for each seed, computed by the
+    emulated device's own generator (bench/xorwow_uniform.cpp)."""
+    computed = subprocess.run(
+        [helper], input=seeds.astype(np.uint64).tobytes(), check=True, capture_output=True
+    ).stdout
+    return np.frombuffer(computed, dtype=np.float64).reshape(seeds.shape)
 
 
 def printed(values: np.ndarray) -> np.ndarray:
@@ -68,7 +48,7 @@ def printed(values: np.ndarray) -> np.ndarray:
     return np.round(values, 6)
 
 
-def seeded_xorwow_sample(runs: int, consecutive: bool) -> np.ndarray:
+def seeded_xorwow_sample(helper: str, runs: int, consecutive: bool) -> np.ndarray:
     """gpurand's generator under two seedings: every thread's seed drawn at random, or each
     run's seeds consecutive from a random start (what threads that read one counter get)."""
     rng = np.random.default_rng()
@@ -77,7 +57,7 @@ def seeded_xorwow_sample(runs: int, consecutive: bool) -> np.ndarray:
         seeds = starts + np.arange(THREADS, dtype=np.uint64)
     else:
         seeds = rng.integers(0, 2**63, size=(runs, THREADS), dtype=np.uint64)
-    return printed(xorwow_uniform(seeds))
+    return printed(xorwow_uniform(helper, seeds))
 
 
 def measure(sample: np.ndarray) -> dict:
@@ -103,17 +83,17 @@ def measure(sample: np.ndarray) -> dict:
 
 
 def main() -> None:
-    program, runs, picture = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    program, helper, runs, picture = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     # Two of the values that the tests take from cuRAND's own header.
-    check = xorwow_uniform(np.array([0, 0xFFFFFFFF80000000], dtype=np.uint64))
+    check = xorwow_uniform(helper, np.array([0, 0xFFFFFFFF80000000], dtype=np.uint64))
     assert check.view(np.uint64).tolist() == [0x3FDC0F9421BE076D, 0x3FC14EE8E57A07F6], check
     ours = measure(gpurand_sample(program, runs))
     theirs = measure(reference_sample(runs))
     samples = {
         "gpurand (emulated device)": ours,
         "numpy default_rng": theirs,
-        "XORWOW, random seeds": measure(seeded_xorwow_sample(runs, consecutive=False)),
-        "XORWOW, consecutive seeds": measure(seeded_xorwow_sample(runs, consecutive=True)),
+        "XORWOW, random seeds": measure(seeded_xorwow_sample(helper, runs, consecutive=False)),
+        "XORWOW, consecutive seeds": measure(seeded_xorwow_sample(helper, runs, consecutive=True)),
     }
 
     print("| measure | " + " | ".join(samples) + " |")

@@ -9,11 +9,12 @@ runs=${1:-2000}
 
 build=bench/out/build-emulated
 cmake -S . -B "$build" -DGPURAND_CUDA=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target gpurand >/dev/null
+cmake --build "$build" -j "$(nproc)" --target gpurand xorwow_uniform >/dev/null
 
 venv=bench/.venv
 if [ ! -x "$venv/bin/python" ]; then
   python3 -m venv "$venv"
   "$venv/bin/pip" install --quiet numpy scipy matplotlib
 fi
-"$venv/bin/python" bench/quality.py "$build/gpurand" "$runs" bench/quality.png
+"$venv/bin/python" bench/quality.py "$build/gpurand" "$build/bench/xorwow_uniform" "$runs" \
+  bench/quality.png
