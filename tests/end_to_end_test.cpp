@@ -146,6 +146,9 @@ TEST(EndToEnd, AFailedWriteIsAFailure) {
 }
 
 TEST(EndToEnd, AnEmptyArgumentVectorShowsTheUsage) {
+  if (tests::startsThroughEmulator()) {
+    GTEST_SKIP() << "the emulator always hands the program its path as argv[0]";
+  }
   const tests::ProgramResult result = tests::runGpurandWithoutProgramName();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, runGpurand({}).out);

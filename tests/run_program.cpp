@@ -14,6 +14,9 @@
 namespace tests {
 namespace {
 
+// The emulator's words, each followed by a comma; none in a native build.
+const std::vector<const char*> kEmulator{GPURAND_EMULATOR};
+
 void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
@@ -58,7 +61,14 @@ ProgramResult spawn(std::vector<std::string> words, Locale locale,
   }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
 
+  // A cross build starts the program through the emulator that runs these tests, as the
+  // host kernel cannot; the emulator then names the program by its path.
   std::vector<char*> argv;
+  if (startsThroughEmulator()) {
+    for (const char* word : kEmulator) argv.push_back(const_cast<char*>(word));
+    argv.push_back(const_cast<char*>(GPURAND_EXECUTABLE));
+    if (!words.empty()) words.erase(words.begin());
+  }
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
@@ -68,7 +78,8 @@ ProgramResult spawn(std::vector<std::string> words, Locale locale,
   char* envp[] = {locpath.data(), nullptr};
 
   pid_t pid;
-  const int spawned = posix_spawn(&pid, GPURAND_EXECUTABLE, &actions, nullptr, argv.data(), envp);
+  const char* file = startsThroughEmulator() ? kEmulator.front() : GPURAND_EXECUTABLE;
+  const int spawned = posix_spawnp(&pid, file, &actions, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   if (outPipe[1] >= 0) close(outPipe[1]);
   close(errPipe[1]);
@@ -86,6 +97,8 @@ ProgramResult spawn(std::vector<std::string> words, Locale locale,
 }
 
 }  // namespace
+
+bool startsThroughEmulator() { return !kEmulator.empty(); }
 
 ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale,
                          const std::optional<std::string>& stdoutPath) {
