@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
-# Cross-builds the emulated flavour for arm64, ppc64el and riscv64 with Debian's cross
-# compilers and runs its tests under qemu-user. As root it first installs what is missing:
-# the cross compilers, qemu-user, and the target's C library, C++ library and GoogleTest
-# from Debian's multiarch packages. Debian 12 has no riscv64 packages, so there the tests
-# run on the cross compiler's own libraries and GoogleTest is built from its source package.
+# Cross-builds the emulated flavour with Debian's cross compilers and runs its tests under
+# qemu-user: arm64, ppc64el and riscv64, each with a cycle counter of its own, and s390x,
+# which reads the monotonic clock and is big-endian. As root it first installs what is
+# missing.
+#
+# One C library per run: the emulator's library root holds the C library that the tests
+# run on. arm64 and ppc64el take theirs, their C++ library and GoogleTest from Debian's
+# multiarch packages (root /). Debian 12 has no riscv64 packages, and the mirror here lacks
+# s390x's C library at the host's version, so those two run on the cross compiler's own
+# libraries (root /usr/TRIPLET) with GoogleTest built from its source package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 multiarch=(arm64 ppc64el)
 packages=(crossbuild-essential-arm64 crossbuild-essential-ppc64el g++-riscv64-linux-gnu
-  qemu-user googletest)
+  g++-s390x-linux-gnu qemu-user googletest)
 for arch in "${multiarch[@]}"; do
   packages+=("libc6:$arch" "libstdc++6:$arch" "libgtest-dev:$arch")
 done
 
-installed() { dpkg-query --show --showformat='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed; }
+installed() {
+  dpkg-query --show --showformat='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed
+}
 missing=()
 for package in "${packages[@]}"; do installed "$package" || missing+=("$package"); done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" != 0 ]; then
-    echo "missing packages (install them as root, or run this as root): ${missing[*]}" >&2
+    echo "missing packages (run this as root to install them): ${missing[*]}" >&2
     exit 1
   fi
   echo "=== installing ${missing[*]}"
@@ -30,31 +37,39 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get -o DPkg::Lock::Timeout=1200 install -y --no-install-recommends "${missing[@]}"
 fi
 
-# GoogleTest for riscv64, from the source that the googletest package installs.
-googletest=build-cross/googletest-riscv64
-mkdir -p "$googletest"
-echo "=== $googletest"
-cmake -S /usr/src/googletest -B "$googletest/build" -DBUILD_GMOCK=OFF \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/gpu/toolchains/riscv64-linux-gnu.cmake" \
-  -DCMAKE_INSTALL_PREFIX="$PWD/$googletest/prefix" >"$googletest/log"
-cmake --build "$googletest/build" -j "$jobs" >>"$googletest/log"
-cmake --install "$googletest/build" >>"$googletest/log"
+toolchain() { echo "$PWD/gpu/toolchains/$1.cmake"; }
 
-# One C library per run: the emulator's library root is the one the tests link against.
+# Prints the prefix into which it installed GoogleTest for the triplet.
+googletest_from_source() {
+  local dir=build-cross/googletest-$1
+  mkdir -p "$dir"
+  {
+    cmake -S /usr/src/googletest -B "$dir/build" -DBUILD_GMOCK=OFF \
+      -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" -DCMAKE_INSTALL_PREFIX="$PWD/$dir/prefix"
+    cmake --build "$dir/build" -j "$jobs"
+    cmake --install "$dir/build"
+  } >"$dir/log" 2>&1 || { cat "$dir/log" >&2; return 1; }
+  echo "$PWD/$dir/prefix"
+}
+
 cross() {
   local arch=$1 triplet=$2 emulator=$3
   shift 3
   local dir=build-cross/$arch
   echo "=== $dir: $triplet through $emulator"
-  cmake -S . -B "$dir" -DGPURAND_CUDA=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/gpu/toolchains/$triplet.cmake" \
+  cmake -S . -B "$dir" -DGPURAND_CUDA=OFF -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$triplet")" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  # ctest names a skipped test; the reason is in its output.
   grep -h -A1 ': Skipped$' "$dir/Testing/Temporary/LastTest.log" || true
 }
 
 cross arm64 aarch64-linux-gnu "qemu-aarch64;-L;/"
 cross ppc64el powerpc64le-linux-gnu "qemu-ppc64le;-L;/"
-cross riscv64 riscv64-linux-gnu "qemu-riscv64;-L;/usr/riscv64-linux-gnu" \
-  -DCMAKE_PREFIX_PATH="$PWD/$googletest/prefix"
+for target in riscv64:riscv64-linux-gnu s390x:s390x-linux-gnu; do
+  arch=${target%%:*} triplet=${target#*:}
+  echo "=== GoogleTest for $arch from /usr/src/googletest"
+  prefix=$(googletest_from_source "$triplet")
+  cross "$arch" "$triplet" "qemu-$arch;-L;/usr/$triplet" -DCMAKE_PREFIX_PATH="$prefix"
+done

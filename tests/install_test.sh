@@ -38,6 +38,7 @@ case "$machine/$little_endian" in
   AArch64/1) expected=arm64 ;;
   PowerPC64/1) expected=ppc64el ;;
   RISC-V/1) expected=riscv64 ;;
+  "IBM S/390/0") expected=s390x ;;
   *) expected="" ;;
 esac
 architecture=$(dpkg-deb --field "$deb" Architecture)
