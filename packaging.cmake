@@ -27,4 +27,24 @@ if(GPURAND_WITH_CUDA)
   string(APPEND gpurand_suggests ", libcuda1")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "${gpurand_suggests}")
+# A package is for the machine that the build targets. Its architecture is Debian's name for
+# the compiler's multiarch triplet (CPack alone asks the build machine's dpkg), and in a cross
+# build dpkg-shlibdeps looks first where the cross linker found the target's libraries, as the
+# target's own C library need not be installed here.
+find_program(DPKG_ARCHITECTURE dpkg-architecture)
+if(DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(
+    COMMAND "${DPKG_ARCHITECTURE}" --host-type "${CMAKE_LIBRARY_ARCHITECTURE}" --query DEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET)
+endif()
+if(CMAKE_CROSSCOMPILING)
+  if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    message(WARNING "No Debian architecture for '${CMAKE_LIBRARY_ARCHITECTURE}' "
+                    "(dpkg-architecture, from dpkg-dev): cpack -G DEB would label the package "
+                    "with the build machine's")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
+endif()
+
 include(CPack)

@@ -1,9 +1,8 @@
 #include "generation/cuda_rand_emulated.hpp"
 
-#include <x86intrin.h>
-
 #include <cstdint>
 
+#include "gpu/emulated_clock.hpp"
 #include "gpu/xorwow.hpp"
 
 namespace generation {
@@ -12,10 +11,7 @@ namespace {
 struct EmulatedServices {
   using State = gpu::xorwow::State;
 
-  // The low half of the time-stamp counter stands in for the multiprocessor's %clock.
-  static std::int32_t readCycleCounter() {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(__rdtsc()));
-  }
+  static std::int32_t readCycleCounter() { return static_cast<std::int32_t>(gpu::emulatedClock()); }
   static void seed(std::uint64_t seed, State* state) { *state = gpu::xorwow::seeded(seed); }
   static double uniformDouble(State* state) { return gpu::xorwow::uniformDouble(*state); }
 };

@@ -176,6 +176,9 @@ TEST(EndToEnd, EndsInOrderWhenMemoryRunsOut) {
   GTEST_SKIP() << "AddressSanitizer needs far more address space than these limits leave";
 #endif
   if (access(tests::kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << tests::kPrlimit;
+  if (tests::startsThroughEmulator()) {
+    GTEST_SKIP() << "the emulator's own address space is what such a limit would measure";
+  }
   const std::size_t run = smallestAddressSpaceForARun();
   ASSERT_GT(run, 0u) << "no run printed its number in 256 MiB";
   constexpr std::size_t kKiB = 1024;
@@ -215,6 +218,9 @@ TEST(EndToEnd, EndsInOrderWhenMemoryRunsOut) {
 }
 
 TEST(EndToEnd, AnEmptyArgumentVectorShowsTheUsage) {
+  if (tests::startsThroughEmulator()) {
+    GTEST_SKIP() << "the emulator always hands the program its path as argv[0]";
+  }
   const tests::ProgramResult result = tests::runGpurandWithoutProgramName();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, runGpurand({}).out);

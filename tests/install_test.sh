@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, runs what was installed, and builds and lists
-# the Debian package.
+# the Debian package. Usage: install_test.sh BUILD_DIR VERSION [EMULATOR...]; a cross build's
+# program runs through the emulator.
 set -euo pipefail
 build=$1
 version=$2
+shift 2
+emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -11,8 +14,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build" --prefix "$work/prefix"
 installed=$work/prefix/bin/gpurand
 [ -x "$installed" ] || fail "no $installed"
-[ "$("$installed" -v)" = "v$version" ] || fail "the installed program's version line"
-[ "$("$installed" -b 2 -t 5 | wc -l)" = 4 ] || fail "the installed program's five numbers"
+[ "$("${emulator[@]}" "$installed" -v)" = "v$version" ] || fail "the installed program's version line"
+[ "$("${emulator[@]}" "$installed" -b 2 -t 5 | wc -l)" = 4 ] ||
+  fail "the installed program's five numbers"
 [ -f "$work/prefix/share/man/man1/gpurand.1" ] || fail "no man page"
 [ -f "$work/prefix/share/bash-completion/completions/gpurand" ] || fail "no bash completion"
 
@@ -25,6 +29,28 @@ grep -q ' ./usr/bin/gpurand$' <<<"$contents" || fail "the package has no /usr/bi
 grep -q ' ./usr/share/man/man1/gpurand.1$' <<<"$contents" || fail "no man page in the package"
 grep -q ' ./usr/share/bash-completion/completions/gpurand$' <<<"$contents" ||
   fail "no completion in the package"
-grep -Eq '(^|, )libc6 \(>= ' <<<"$(dpkg-deb --field "$deb" Depends)" ||
+
+# The architecture that the program was built for, read from its ELF header.
+header=$(readelf --file-header "$installed")
+machine=$(sed -n 's/^ *Machine: *//p' <<<"$header")
+little_endian=$(grep -c 'little endian' <<<"$header" || true)
+case "$machine/$little_endian" in
+  "Advanced Micro Devices X86-64/1") expected=amd64 ;;
+  AArch64/1) expected=arm64 ;;
+  PowerPC64/1) expected=ppc64el ;;
+  RISC-V/1) expected=riscv64 ;;
+  "IBM S/390/0") expected=s390x ;;
+  *) expected="" ;;
+esac
+architecture=$(dpkg-deb --field "$deb" Architecture)
+if [ -n "$expected" ]; then
+  [ "$architecture" = "$expected" ] ||
+    fail "the package is for $architecture, the program for $expected"
+else
+  echo "no Debian architecture known here for machine '$machine': Architecture not checked"
+fi
+# The C library of the package's own architecture, as dpkg-shlibdeps names it natively or
+# from a cross sysroot.
+grep -Eq "(^|, )libc6(:$architecture)? \(>= " <<<"$(dpkg-deb --field "$deb" Depends)" ||
   fail "the package does not depend on libc6"
 echo "install checks passed"

@@ -14,6 +14,9 @@
 namespace tests {
 namespace {
 
+// The emulator's words, each followed by a comma; none in a native build.
+const std::vector<const char*> kEmulator{GPURAND_EMULATOR};
+
 void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
@@ -68,7 +71,7 @@ ProgramResult spawn(const char* program, std::vector<std::string> words, Locale 
   char* envp[] = {locpath.data(), nullptr};
 
   pid_t pid;
-  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp);
+  const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   if (outPipe[1] >= 0) close(outPipe[1]);
   close(errPipe[1]);
@@ -87,11 +90,22 @@ ProgramResult spawn(const char* program, std::vector<std::string> words, Locale 
 
 }  // namespace
 
+bool startsThroughEmulator() { return !kEmulator.empty(); }
+
 ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale,
                          const std::optional<std::string>& stdoutPath) {
-  std::vector<std::string> words{"gpurand"};
+  // A cross build starts the program through the emulator that runs these tests, as the
+  // host kernel cannot; the emulator then names the program by its path.
+  std::vector<std::string> words;
+  if (startsThroughEmulator()) {
+    words.assign(kEmulator.begin(), kEmulator.end());
+    words.push_back(GPURAND_EXECUTABLE);
+  } else {
+    words.push_back("gpurand");
+  }
   words.insert(words.end(), arguments.begin(), arguments.end());
-  return spawn(GPURAND_EXECUTABLE, std::move(words), locale, stdoutPath);
+  const char* program = startsThroughEmulator() ? kEmulator.front() : GPURAND_EXECUTABLE;
+  return spawn(program, std::move(words), locale, stdoutPath);
 }
 
 ProgramResult runGpurandWithoutProgramName() {

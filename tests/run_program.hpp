@@ -20,6 +20,10 @@ struct ProgramResult {
 ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale = Locale::C,
                          const std::optional<std::string>& stdoutPath = std::nullopt);
 
+// Whether a cross build starts the program through an emulator, which cannot start it with
+// an empty argument vector.
+bool startsThroughEmulator();
+
 // The same with an argument vector that holds nothing, not even the program name.
 ProgramResult runGpurandWithoutProgramName();
 

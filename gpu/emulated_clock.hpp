@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace gpu {
+
+// The emulated device's %clock: the low 32 bits of the CPU's own cheapest counter. Its
+// rate is the architecture's, so two threads in a row may read the same value.
+std::uint32_t emulatedClock();
+
+}  // namespace gpu

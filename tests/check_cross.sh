@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Cross-builds the emulated flavour with Debian's cross compilers and runs its tests under
+# qemu-user: arm64, ppc64el and riscv64, each with a cycle counter of its own, and s390x,
+# which reads the monotonic clock and is big-endian. As root it first installs what is
+# missing.
+#
+# One C library per run: the emulator's library root holds the C library that the tests
+# run on. arm64 and ppc64el take theirs, their C++ library and GoogleTest from Debian's
+# multiarch packages (root /). Debian 12 has no riscv64 packages, and the mirror here lacks
+# s390x's C library at the host's version, so those two run on the cross compiler's own
+# libraries (root /usr/TRIPLET) with GoogleTest built from its source package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+multiarch=(arm64 ppc64el)
+packages=(crossbuild-essential-arm64 crossbuild-essential-ppc64el g++-riscv64-linux-gnu
+  g++-s390x-linux-gnu qemu-user googletest)
+for arch in "${multiarch[@]}"; do
+  packages+=("libc6:$arch" "libstdc++6:$arch" "libgtest-dev:$arch")
+done
+
+installed() {
+  dpkg-query --show --showformat='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed
+}
+missing=()
+for package in "${packages[@]}"; do installed "$package" || missing+=("$package"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing packages (run this as root to install them): ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "=== installing ${missing[*]}"
+  for arch in "${multiarch[@]}"; do dpkg --add-architecture "$arch"; done
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get -o DPkg::Lock::Timeout=1200 update
+  apt-get -o DPkg::Lock::Timeout=1200 install -y --no-install-recommends "${missing[@]}"
+fi
+
+toolchain() { echo "$PWD/gpu/toolchains/$1.cmake"; }
+
+# Prints the prefix into which it installed GoogleTest for the triplet.
+googletest_from_source() {
+  local dir=build-cross/googletest-$1
+  mkdir -p "$dir"
+  {
+    cmake -S /usr/src/googletest -B "$dir/build" -DBUILD_GMOCK=OFF \
+      -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" -DCMAKE_INSTALL_PREFIX="$PWD/$dir/prefix"
+    cmake --build "$dir/build" -j "$jobs"
+    cmake --install "$dir/build"
+  } >"$dir/log" 2>&1 || { cat "$dir/log" >&2; return 1; }
+  echo "$PWD/$dir/prefix"
+}
+
+cross() {
+  local arch=$1 triplet=$2 emulator=$3
+  shift 3
+  local dir=build-cross/$arch
+  echo "=== $dir: $triplet through $emulator"
+  cmake -S . -B "$dir" -DGPURAND_CUDA=OFF -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$triplet")" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  # ctest names a skipped test; the reason is in its output.
+  grep -h -A1 ': Skipped$' "$dir/Testing/Temporary/LastTest.log" || true
+}
+
+cross arm64 aarch64-linux-gnu "qemu-aarch64;-L;/"
+cross ppc64el powerpc64le-linux-gnu "qemu-ppc64le;-L;/"
+for target in riscv64:riscv64-linux-gnu s390x:s390x-linux-gnu; do
+  arch=${target%%:*} triplet=${target#*:}
+  echo "=== GoogleTest for $arch from /usr/src/googletest"
+  prefix=$(googletest_from_source "$triplet")
+  cross "$arch" "$triplet" "qemu-$arch;-L;/usr/$triplet" -DCMAKE_PREFIX_PATH="$prefix"
+done
