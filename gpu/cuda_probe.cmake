@@ -126,9 +126,9 @@ endfunction()
 # Compiles a kernel for the requested architectures with nvcc's own tools, and checks that
 # the CUDA headers the compile sees are nvcc's own. Sets ${out_reason} to why nvcc is
 # unusable, or to "" and then GPURAND_CUDA_ARCHITECTURES and gpurand_cuda_oldest_rule in
-# the caller's scope. A success is remembered for the same compiler and request.
+# the caller's scope. A success is remembered for the same compiler, request and flags.
 function(gpurand_probe_cuda_compiler nvcc out_reason)
-  set(key "${nvcc}|${CMAKE_CUDA_ARCHITECTURES}")
+  set(key "${nvcc}|${CMAKE_CUDA_ARCHITECTURES}|${CMAKE_CUDA_HOST_COMPILER}|${CMAKE_CUDA_FLAGS}")
   if(DEFINED CACHE{GPURAND_CUDA_PROBED} AND GPURAND_CUDA_PROBED STREQUAL key)
     set(GPURAND_CUDA_ARCHITECTURES "${GPURAND_CUDA_PROBED_ARCHITECTURES}" PARENT_SCOPE)
     set(gpurand_cuda_oldest_rule "${GPURAND_CUDA_PROBED_OLDEST_RULE}" PARENT_SCOPE)
@@ -140,7 +140,8 @@ function(gpurand_probe_cuda_compiler nvcc out_reason)
                   ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     string(STRIP "${output}" output)
-    set(${out_reason} "${nvcc} does not run (--version: ${result}) ${output}" PARENT_SCOPE)
+    set(${out_reason} "${nvcc} does not run: --version ended with ${result} ${output}"
+        PARENT_SCOPE)
     return()
   endif()
 

@@ -52,7 +52,7 @@ for arch in "${machine[@]}"; do
   echo "sm_$arch: global stores $stores, global loads $loads, local $spills, shared $shared"
   [ "$stores" -eq 1 ] || fail "sm_$arch: expected one global store"
   [ "$loads" -eq 0 ] || fail "sm_$arch: expected no global load"
-  [ "$spills" -eq 0 ] || fail "sm_$arch: spills to local memory"
+  [ "$spills" -eq 0 ] || fail "sm_$arch: uses local memory (spills or an array)"
   [ "$shared" -eq 0 ] || fail "sm_$arch: uses shared memory"
 done
 

@@ -24,6 +24,11 @@ if(GPURAND_CUOBJDUMP)
   add_test(NAME Kernel.ResourcesAndMemoryAccesses
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/check_kernel.sh" "${GPURAND_CUOBJDUMP}"
             "$<TARGET_FILE:gpurand>" ${GPURAND_CUDA_ARCHITECTURES})
+  add_executable(faulty_kernel fixtures/faulty_kernel.cu)
+  add_test(NAME Kernel.CheckReportsEveryFault
+    COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/faulty_kernel_test.sh"
+            "${CMAKE_CURRENT_SOURCE_DIR}/check_kernel.sh" "${GPURAND_CUOBJDUMP}"
+            "$<TARGET_FILE:faulty_kernel>" ${GPURAND_CUDA_ARCHITECTURES})
 else()
   add_test(NAME Kernel.ResourcesAndMemoryAccesses
     COMMAND sh -c "echo 'no cuobjdump of CUDA ${CMAKE_CUDA_COMPILER_VERSION}: set GPURAND_CUOBJDUMP'; exit 77")
