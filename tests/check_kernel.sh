@@ -77,8 +77,9 @@ for arch in "${ptx[@]}"; do
     "%clock reads $clock32, %clock64 reads $clock64"
   [ "$stores" -eq 1 ] || fail "compute_$arch: expected one global store"
   [ "$loads" -eq 0 ] || fail "compute_$arch: expected no global load"
-  [ "$clock32" -eq 1 ] && [ "$clock64" -eq 0 ] ||
+  if [ "$clock32" -ne 1 ] || [ "$clock64" -ne 0 ]; then
     fail "compute_$arch: expected one read of the 32-bit %clock"
+  fi
 done
 
 [ "$failures" -eq 0 ] || exit 1
