@@ -28,7 +28,11 @@ __global__ void runFixedCounterThreads(double* buffer) {
                                                          {blockIdx.x, blockDim.x, threadIdx.x});
 }
 
-#define ASSERT_CUDA(call) ASSERT_EQ((call), cudaSuccess) << cudaGetErrorString(cudaGetLastError())
+#define ASSERT_CUDA(call)                                         \
+  do {                                                            \
+    const cudaError_t result = (call);                            \
+    ASSERT_EQ(result, cudaSuccess) << cudaGetErrorString(result); \
+  } while (false)
 
 class GpuKernel : public ::testing::Test {
  protected:
