@@ -123,8 +123,8 @@ function(gpurand_cuda_header_in_use nvcc env work out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Compiles a kernel for the requested architectures with nvcc's own tools, and checks that
-# the CUDA headers the compile sees are nvcc's own. Sets ${out_reason} to why nvcc is
+# Compiles and links a kernel for the requested architectures with nvcc's own tools and the
+# static CUDA runtime, and checks that the CUDA headers the compile sees are nvcc's own. Sets ${out_reason} to why nvcc is
 # unusable, or to "" and then GPURAND_CUDA_ARCHITECTURES and gpurand_cuda_oldest_rule in
 # the caller's scope. A success is remembered for the same compiler, request and flags.
 function(gpurand_probe_cuda_compiler nvcc out_reason)
@@ -169,9 +169,10 @@ function(gpurand_probe_cuda_compiler nvcc out_reason)
 #error "gpurand: the CUDA headers in use are not this nvcc's own"
 #endif
 __global__ void probe(double* out) { out[threadIdx.x] = 1.0; }
+int main() { probe<<<1, 1>>>(nullptr); }
 ]=])
-  execute_process(COMMAND ${env} "${nvcc}" -std=c++17 ${options} -c "${work}/probe.cu"
-                          -o "${work}/probe.o"
+  execute_process(COMMAND ${env} "${nvcc}" -std=c++17 ${options} -cudart static
+                          "${work}/probe.cu" -o "${work}/probe"
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     if(output MATCHES "not this nvcc's own")
