@@ -124,9 +124,10 @@ function(gpurand_cuda_header_in_use nvcc env work out)
 endfunction()
 
 # Compiles and links a kernel for the requested architectures with nvcc's own tools and the
-# static CUDA runtime, and checks that the CUDA headers the compile sees are nvcc's own. Sets ${out_reason} to why nvcc is
-# unusable, or to "" and then GPURAND_CUDA_ARCHITECTURES and gpurand_cuda_oldest_rule in
-# the caller's scope. A success is remembered for the same compiler, request and flags.
+# static CUDA runtime, and checks that the CUDA headers the compile sees are nvcc's own.
+# Sets ${out_reason} to why nvcc is unusable, or to "" and then GPURAND_CUDA_ARCHITECTURES
+# and gpurand_cuda_oldest_rule in the caller's scope. A success is remembered for the same
+# compiler, request and flags.
 function(gpurand_probe_cuda_compiler nvcc out_reason)
   set(key "${nvcc}|${CMAKE_CUDA_ARCHITECTURES}|${CMAKE_CUDA_HOST_COMPILER}|${CMAKE_CUDA_FLAGS}")
   if(DEFINED CACHE{GPURAND_CUDA_PROBED} AND GPURAND_CUDA_PROBED STREQUAL key)

@@ -14,8 +14,15 @@ fake() {
   chmod +x "$work/$1"
 }
 fake broken 'exit 1'
-fake no-arch-list 'case "$1" in --version) echo "release 10.2" ;; *) echo "nvcc fatal : Unknown option $1" >&2; exit 1 ;; esac'
-fake cannot-compile 'case "$1" in --version) echo "release 13.0" ;; --list-gpu-arch) echo compute_75 ;; *) echo "fake nvcc: no device compiler" >&2; exit 1 ;; esac'
+fake no-arch-list 'case "$1" in
+  --version) echo "release 10.2" ;;
+  *) echo "nvcc fatal : Unknown option $1" >&2; exit 1 ;;
+esac'
+fake cannot-compile 'case "$1" in
+  --version) echo "release 13.0" ;;
+  --list-gpu-arch) echo compute_75 ;;
+  *) echo "fake nvcc: no device compiler" >&2; exit 1 ;;
+esac'
 
 failures=0
 check() {

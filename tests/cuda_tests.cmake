@@ -31,7 +31,8 @@ if(GPURAND_CUOBJDUMP)
             "$<TARGET_FILE:faulty_kernel>" ${GPURAND_CUDA_ARCHITECTURES})
 else()
   add_test(NAME Kernel.ResourcesAndMemoryAccesses
-    COMMAND sh -c "echo 'no cuobjdump of CUDA ${CMAKE_CUDA_COMPILER_VERSION}: set GPURAND_CUOBJDUMP'; exit 77")
+    COMMAND sh -c "echo 'no cuobjdump of CUDA ${CMAKE_CUDA_COMPILER_VERSION}: \
+set GPURAND_CUOBJDUMP'; exit 77")
   set_tests_properties(Kernel.ResourcesAndMemoryAccesses PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
