@@ -1,5 +1,6 @@
 # Whether the CUDA runtime is built in, and for which GPUs the device code is compiled.
-# Sets GPURAND_WITH_CUDA.
+# Sets GPURAND_WITH_CUDA and, with it, GPURAND_CUDA_ARCHITECTURES: the architectures as
+# numbers, NN (machine code and PTX), NN-real (machine code) or NN-virtual (PTX).
 
 set(GPURAND_CUDA AUTO CACHE STRING
     "Build in the CUDA runtime: AUTO (when a CUDA compiler is found), ON (required) or OFF")
@@ -8,48 +9,46 @@ if(NOT GPURAND_CUDA MATCHES "^(AUTO|ON|OFF)$")
   message(FATAL_ERROR "GPURAND_CUDA must be AUTO, ON or OFF, not '${GPURAND_CUDA}'")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/cuda_probe.cmake)
+
 set(GPURAND_WITH_CUDA OFF)
 if(NOT GPURAND_CUDA STREQUAL "OFF")
-  # The toolkit's usual home, for shells that do not have it on PATH.
-  if(NOT DEFINED CMAKE_CUDA_COMPILER AND NOT DEFINED ENV{CUDACXX}
-     AND EXISTS /usr/local/cuda/bin/nvcc)
-    set(CMAKE_CUDA_COMPILER /usr/local/cuda/bin/nvcc)
+  gpurand_find_cuda_compiler(gpurand_nvcc)
+  if(NOT gpurand_nvcc)
+    set(gpurand_cuda_unusable "no CUDA compiler was found")
+  else()
+    gpurand_probe_cuda_compiler("${gpurand_nvcc}" gpurand_cuda_unusable)
   endif()
-  include(CheckLanguage)
-  check_language(CUDA)
-  if(CMAKE_CUDA_COMPILER)
+  if(gpurand_cuda_unusable STREQUAL "")
     set(GPURAND_WITH_CUDA ON)
   elseif(GPURAND_CUDA STREQUAL "ON")
-    message(FATAL_ERROR "GPURAND_CUDA is ON but no CUDA compiler was found")
+    message(FATAL_ERROR "GPURAND_CUDA is ON but ${gpurand_cuda_unusable}")
+  elseif(gpurand_nvcc)
+    message(WARNING "gpurand: the CUDA runtime is not built in: ${gpurand_cuda_unusable}")
   endif()
 endif()
 
 if(GPURAND_WITH_CUDA)
-  # Machine code for the oldest architecture that the toolkit still supports, plus its PTX,
-  # which the driver compiles for any later GPU.
-  if(NOT DEFINED CMAKE_CUDA_ARCHITECTURES)
-    execute_process(COMMAND "${CMAKE_CUDA_COMPILER}" --list-gpu-arch
-                    OUTPUT_VARIABLE gpurand_known_archs ERROR_QUIET)
-    string(REGEX MATCHALL "compute_[0-9]+" gpurand_known_archs "${gpurand_known_archs}")
-    set(gpurand_oldest_arch "")
-    foreach(arch IN LISTS gpurand_known_archs)
-      string(REPLACE "compute_" "" arch "${arch}")
-      if(gpurand_oldest_arch STREQUAL "" OR arch LESS gpurand_oldest_arch)
-        set(gpurand_oldest_arch "${arch}")
-      endif()
-    endforeach()
-    if(gpurand_oldest_arch STREQUAL "")
-      message(FATAL_ERROR "${CMAKE_CUDA_COMPILER} --list-gpu-arch named no architecture")
-    endif()
-    set(CMAKE_CUDA_ARCHITECTURES "${gpurand_oldest_arch}" CACHE STRING
-        "GPU architectures: machine code and PTX")
+  set(CMAKE_CUDA_COMPILER "${gpurand_nvcc}" CACHE FILEPATH "CUDA compiler")
+  # nvcc finds ptxas, fatbinary and the rest on PATH, where another toolkit's may come
+  # first; its own folder goes in front, at configure time and for every compile.
+  get_filename_component(gpurand_cuda_bin "${gpurand_nvcc}" DIRECTORY)
+  set(ENV{PATH} "${gpurand_cuda_bin}:$ENV{PATH}")
+  list(PREPEND CMAKE_CUDA_COMPILER_LAUNCHER "${CMAKE_COMMAND}" -E env "PATH=$ENV{PATH}")
+  if(gpurand_cuda_oldest_rule)
+    # The oldest architecture a toolkit keeps is often marked deprecated; that is the point.
+    add_compile_options($<$<COMPILE_LANGUAGE:CUDA>:-Wno-deprecated-gpu-targets>)
   endif()
+  # A normal variable over the cache entry: the toolkit's own architectures in place of
+  # all, all-major and native, which this CMake cannot list for every toolkit.
+  set(CMAKE_CUDA_ARCHITECTURES "${GPURAND_CUDA_ARCHITECTURES}")
   # No CUDA library is needed on a user's machine beyond the driver.
   set(CMAKE_CUDA_RUNTIME_LIBRARY Static)
   enable_language(CUDA)
   set(CMAKE_CUDA_STANDARD 17)
   set(CMAKE_CUDA_STANDARD_REQUIRED ON)
-  message(STATUS "gpurand: CUDA runtime built in, device code for ${CMAKE_CUDA_ARCHITECTURES}")
+  message(STATUS "gpurand: CUDA runtime built in (CUDA ${CMAKE_CUDA_COMPILER_VERSION}), "
+                 "device code for ${GPURAND_CUDA_ARCHITECTURES}")
 else()
   message(STATUS "gpurand: emulated device only")
 endif()

@@ -1,4 +1,5 @@
 // Compares our XORWOW with cuRAND's own device header, compiled here for the host.
+#include <cuda_runtime_api.h>
 #include <curand_kernel.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,13 @@ std::vector<std::uint64_t> seedsToCompare() {
     seeds.push_back(any & 0xffffffffull);
   }
   return seeds;
+}
+
+// Another toolkit's headers earlier on the include path would make this a comparison with
+// the wrong cuRAND.
+TEST(CurandHeader, ComesWithTheToolkitInUse) {
+  EXPECT_EQ(CUDART_VERSION / 1000, GPURAND_CUDA_TOOLKIT_MAJOR);
+  EXPECT_EQ(CUDART_VERSION % 1000 / 10, GPURAND_CUDA_TOOLKIT_MINOR);
 }
 
 TEST(CurandHeader, DrawsAndUniformDoublesAgreeBitForBit) {

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2016  # the stand-ins' bodies expand their own arguments
+# Configures the project with CUDA compilers that cannot serve: AUTO goes on with the
+# emulated device and says why, ON stops and says why.
+# Usage: cuda_configure_test.sh SOURCE_DIR WORK_DIR
+set -euo pipefail
+source=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+# nvcc stand-ins, by what they fail at.
+fake() {
+  printf '#!/bin/sh\n%s\n' "$2" >"$work/$1"
+  chmod +x "$work/$1"
+}
+fake broken 'exit 1'
+fake no-arch-list 'case "$1" in
+  --version) echo "release 10.2" ;;
+  *) echo "nvcc fatal : Unknown option $1" >&2; exit 1 ;;
+esac'
+fake cannot-compile 'case "$1" in
+  --version) echo "release 13.0" ;;
+  --list-gpu-arch) echo compute_75 ;;
+  *) echo "fake nvcc: no device compiler" >&2; exit 1 ;;
+esac'
+
+failures=0
+check() {
+  local mode=$1 nvcc=$2 status=$3 expected=$4
+  local dir="$work/build-$nvcc-$mode" got=0
+  cmake -S "$source" -B "$dir" -DGPURAND_CUDA="$mode" -DCMAKE_CUDA_COMPILER="$work/$nvcc" \
+    -DBUILD_TESTING=OFF >"$dir.log" 2>&1 || got=$?
+  if [ "$got" -ne "$status" ] || ! tr -s ' \n' ' ' <"$dir.log" | grep -qF -- "$expected"; then
+    echo "FAIL: GPURAND_CUDA=$mode with $nvcc: exit $got (expected $status), log:"
+    cat "$dir.log"
+    failures=$((failures + 1))
+  else
+    echo "ok: GPURAND_CUDA=$mode with $nvcc: $expected"
+  fi
+}
+
+check AUTO broken 0 "$work/broken does not run"
+check AUTO broken 0 "gpurand: emulated device only"
+check ON broken 1 "GPURAND_CUDA is ON but $work/broken does not run"
+check AUTO no-arch-list 0 "--list-gpu-arch named no architecture"
+check AUTO cannot-compile 0 "cannot compile device code for 75: fake nvcc: no device compiler"
+check ON cannot-compile 1 "GPURAND_CUDA is ON but $work/cannot-compile cannot compile"
+[ "$failures" -eq 0 ]

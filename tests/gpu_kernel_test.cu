@@ -1,0 +1,80 @@
+// The kernel's per-thread code on a real GPU, with the cycle counter fixed so that the
+// values are known: they must equal, bit for bit, what the same code gives on the host with
+// the emulated device's XORWOW. Skipped where the runtime reports no device.
+#include <cuda_runtime.h>
+#include <curand_kernel.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "generation/cuda_rand_thread.hpp"
+#include "tests/fixed_counter_threads.hpp"
+#include "tests/xorwow_reference.hpp"
+
+namespace {
+
+__device__ std::int32_t fixedCounter;
+
+struct FixedCounterGpuServices {
+  using State = curandStateXORWOW;
+  __device__ static std::int32_t readCycleCounter() { return fixedCounter; }
+  __device__ static void seed(std::uint64_t seed, State* state) { curand_init(seed, 0, 0, state); }
+  __device__ static double uniformDouble(State* state) { return curand_uniform_double(state); }
+};
+
+__global__ void runFixedCounterThreads(double* buffer) {
+  generation::runCudaRandThread<FixedCounterGpuServices>(buffer,
+                                                         {blockIdx.x, blockDim.x, threadIdx.x});
+}
+
+#define ASSERT_CUDA(call)                                         \
+  do {                                                            \
+    const cudaError_t result = (call);                            \
+    ASSERT_EQ(result, cudaSuccess) << cudaGetErrorString(result); \
+  } while (false)
+
+class GpuKernel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int count = 0;
+    const cudaError_t error = cudaGetDeviceCount(&count);
+    if (error != cudaSuccess) GTEST_SKIP() << "no CUDA device: " << cudaGetErrorString(error);
+    if (count == 0) GTEST_SKIP() << "no CUDA device";
+  }
+};
+
+TEST_F(GpuKernel, FixedCounterValuesEqualTheEmulatedDevicesBitForBit) {
+  constexpr std::uint32_t kBlocks = 3;
+  constexpr std::uint32_t kThreads = 1024;
+  constexpr std::size_t kGuard = 64;
+  constexpr double kUntouched = -42.0;
+  const std::size_t elements = kGuard + kThreads + kGuard;
+  double* device = nullptr;
+  ASSERT_CUDA(cudaMalloc(&device, elements * sizeof(double)));
+
+  for (const std::int32_t counter : {0, 5, -1, INT32_MIN, INT32_MAX - 100, 123456789}) {
+    std::vector<double> expected(elements, kUntouched);
+    for (std::uint32_t block = 0; block < kBlocks; ++block) {
+      for (std::uint32_t thread = 0; thread < kThreads; ++thread) {
+        tests::runEmulatedThreadWithCounter(expected.data() + kGuard, {block, kThreads, thread},
+                                            counter);
+      }
+    }
+
+    std::vector<double> got(elements, kUntouched);
+    ASSERT_CUDA(cudaMemcpyToSymbol(fixedCounter, &counter, sizeof counter));
+    ASSERT_CUDA(cudaMemcpy(device, got.data(), elements * sizeof(double), cudaMemcpyHostToDevice));
+    runFixedCounterThreads<<<kBlocks, kThreads>>>(device + kGuard);
+    ASSERT_CUDA(cudaGetLastError());
+    ASSERT_CUDA(cudaMemcpy(got.data(), device, elements * sizeof(double), cudaMemcpyDeviceToHost));
+
+    for (std::size_t i = 0; i < elements; ++i) {
+      ASSERT_EQ(tests::bitsOf(got[i]), tests::bitsOf(expected[i]))
+          << "counter " << counter << ", position " << i;
+    }
+  }
+  ASSERT_CUDA(cudaFree(device));
+}
+
+}  // namespace
