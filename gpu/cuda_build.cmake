@@ -44,8 +44,8 @@ if(GPURAND_WITH_CUDA)
     set(CMAKE_CUDA_ARCHITECTURES "${gpurand_oldest_arch}" CACHE STRING
         "GPU architectures: machine code and PTX")
   endif()
-  # No CUDA library is needed on a user's machine beyond the driver.
-  set(CMAKE_CUDA_RUNTIME_LIBRARY Static)
+  # Static by default: no CUDA library is needed on a user's machine beyond the driver.
+  set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")
   enable_language(CUDA)
   set(CMAKE_CUDA_STANDARD 17)
   set(CMAKE_CUDA_STANDARD_REQUIRED ON)

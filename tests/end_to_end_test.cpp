@@ -42,7 +42,7 @@ bool isPrintedValue(const std::string& line, char separator) {
 // emulated device's.
 bool servedByTheEmulatedDevice() {
   gpu::DeviceProperties first;
-  return gpu::chooseServingPlatform()->deviceProperties(0, first).ok &&
+  return gpu::chooseServingPlatform().platform->deviceProperties(0, first).ok &&
          first.name == gpu::EmulatedPlatform::kName;
 }
 
