@@ -37,10 +37,12 @@ int carryOut(const cli::Command& command) {
           return kExitUsage;
         } else if constexpr (std::is_same_v<Chosen, cli::ShowDeviceReport>) {
           const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
+          if (serving.cudaUnavailable) cli::printCudaUnavailable(stderr, *serving.cudaUnavailable);
           for (const auto& failure : report::printDeviceReport(*serving.platform, stdout)) {
             cli::printReportFailure(stderr, failure);
           }
         } else if constexpr (std::is_same_v<Chosen, cli::Generate>) {
+          // The numbers alone: which device serves them is for -i to say.
           const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
           if (const auto failure = generation::runGeneration(*serving.platform, chosen.blockCount,
                                                              chosen.threadCount, stdout)) {

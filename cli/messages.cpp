@@ -28,8 +28,7 @@ void printRejectedValue(std::FILE* err, const RejectValue& rejected) {
 }
 
 void printGenerationFailure(std::FILE* err, const generation::Failure& failure) {
-  std::fprintf(err, "gpurand: ошибка %s: %s\n", stepName(failure.step),
-               failure.errorText.c_str());
+  std::fprintf(err, "gpurand: ошибка %s: %s\n", stepName(failure.step), failure.errorText.c_str());
 }
 
 void printReportFailure(std::FILE* err, const report::QueryFailure& failure) {
@@ -40,6 +39,13 @@ void printReportFailure(std::FILE* err, const report::QueryFailure& failure) {
     std::fprintf(err, "gpurand: не удалось получить свойства устройства %d: %s\n",
                  failure.deviceIndex, failure.errorText.c_str());
   }
+}
+
+void printCudaUnavailable(std::FILE* err, const gpu::CudaUnavailable& unavailable) {
+  const char* reason =
+      unavailable.errorText.empty() ? "устройств CUDA нет" : unavailable.errorText.c_str();
+  std::fprintf(err, "gpurand: CUDA недоступна: %s; работает эмуляция устройства на процессоре\n",
+               reason);
 }
 
 void printWriteFailure(std::FILE* err, const std::string& reason) {

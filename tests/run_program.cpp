@@ -41,7 +41,7 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-ProgramResult spawn(std::vector<std::string> words, Locale locale,
+ProgramResult spawn(const Program& program, std::vector<std::string> words, Locale locale,
                     const std::optional<std::string>& stdoutPath) {
   int outPipe[2] = {-1, -1};
   int errPipe[2];
@@ -65,14 +65,19 @@ ProgramResult spawn(std::vector<std::string> words, Locale locale,
   std::string locpath =
       std::string("LOCPATH=") +
       (locale == Locale::Russian ? GPURAND_TEST_LOCALES : GPURAND_TEST_NO_LOCALES);
-  char* envp[] = {locpath.data(), nullptr};
+  std::vector<std::string> environment{locpath};
+  environment.insert(environment.end(), program.environment.begin(), program.environment.end());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   pid_t pid;
-  const int spawned = posix_spawn(&pid, GPURAND_EXECUTABLE, &actions, nullptr, argv.data(), envp);
+  const int spawned =
+      posix_spawn(&pid, program.path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (outPipe[1] >= 0) close(outPipe[1]);
   close(errPipe[1]);
-  check(spawned == 0, "posix_spawn " GPURAND_EXECUTABLE);
+  check(spawned == 0, ("posix_spawn " + program.path).c_str());
 
   ProgramResult result;
   drain(outPipe[0], errPipe[0], result.out, result.err);
@@ -87,14 +92,23 @@ ProgramResult spawn(std::vector<std::string> words, Locale locale,
 
 }  // namespace
 
-ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale,
-                         const std::optional<std::string>& stdoutPath) {
+Program gpurand() { return {GPURAND_EXECUTABLE, {}}; }
+
+ProgramResult run(const Program& program, const std::vector<std::string>& arguments, Locale locale,
+                  const std::optional<std::string>& stdoutPath) {
   std::vector<std::string> words{"gpurand"};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  return spawn(std::move(words), locale, stdoutPath);
+  return spawn(program, std::move(words), locale, stdoutPath);
 }
 
-ProgramResult runGpurandWithoutProgramName() { return spawn({}, Locale::C, std::nullopt); }
+ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale,
+                         const std::optional<std::string>& stdoutPath) {
+  return run(gpurand(), arguments, locale, stdoutPath);
+}
+
+ProgramResult runWithoutProgramName(const Program& program) {
+  return spawn(program, {}, Locale::C, std::nullopt);
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;

@@ -14,13 +14,27 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs the built gpurand with the locale as the only thing in its environment. Standard
-// output goes to a pipe, or to the file at stdoutPath.
+// A build of the program, and what its environment holds beside the locale.
+struct Program {
+  std::string path;
+  std::vector<std::string> environment;
+};
+
+// The built gpurand, as it ships.
+Program gpurand();
+
+// Runs the program with the locale and the program's own environment entries as the only
+// things in its environment. Standard output goes to a pipe, or to the file at stdoutPath.
+ProgramResult run(const Program& program, const std::vector<std::string>& arguments,
+                  Locale locale = Locale::C,
+                  const std::optional<std::string>& stdoutPath = std::nullopt);
+
+// run() for the built gpurand.
 ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale = Locale::C,
                          const std::optional<std::string>& stdoutPath = std::nullopt);
 
 // The same with an argument vector that holds nothing, not even the program name.
-ProgramResult runGpurandWithoutProgramName();
+ProgramResult runWithoutProgramName(const Program& program);
 
 std::string readFile(const std::string& path);
 
