@@ -40,10 +40,10 @@ std::string cudaUnavailable(const std::string& reason) {
 struct Serving {
   std::string name;
   tests::Program program;
-  std::string skipReason;    // set where this machine cannot show what the test expects
-  std::string report;        // -i
-  std::string reportErr;     // -i, on standard error
-  std::string hugeBlockErr;  // -b 1 -t 2147483647
+  std::string reportUnknown;  // why the report's exact text is not known here, if it is not
+  std::string report;         // -i
+  std::string reportErr;      // -i, on standard error
+  std::string hugeBlockErr;   // -b 1 -t 2147483647
 };
 
 void PrintTo(const Serving& serving, std::ostream* out) { *out << serving.name; }
@@ -55,17 +55,18 @@ std::vector<Serving> servings() {
   const gpu::ServingPlatform here = gpu::chooseServingPlatform();
   gpu::DeviceProperties first;
   if (!here.platform->deviceProperties(0, first).ok || first.name != gpu::EmulatedPlatform::kName) {
-    shipped.skipReason = "a CUDA device serves this machine";
+    shipped.reportUnknown = "a CUDA device serves this machine";
   }
   if (here.cudaUnavailable) shipped.reportErr = cudaUnavailable(here.cudaUnavailable->errorText);
 
+  // Built only with CUDA.
   const std::string standIn = GPURAND_STAND_IN_EXECUTABLE;
-  const std::string noStandIn = standIn.empty() ? "built without CUDA: no stand-in runtime" : "";
+  if (standIn.empty()) return {shipped};
   return {
       shipped,
       {"OnAStandInDevice",
        {standIn, {"GPURAND_STAND_IN=device 7.0 80 1024 Stand-in Tesla V100"}},
-       noStandIn,
+       "",
        "Количество устройств CUDA: 1\n\nНазвание GPU: Stand-in Tesla V100\n"
        "Количество ядер CUDA: 5120\nМаксимальное количество потоков за вызов: 1024\n",
        "",
@@ -73,7 +74,7 @@ std::vector<Serving> servings() {
        "gpurand: ошибка CUDA при выделении памяти на устройстве: out of memory\n"},
       {"OnAStandInRuntimeWithoutADevice",
        {standIn, {}},
-       noStandIn,
+       "",
        emulatedReport(),
        cudaUnavailable("no CUDA-capable device is detected"),
        kLaunchRefused},
@@ -82,9 +83,6 @@ std::vector<Serving> servings() {
 
 class EndToEnd : public ::testing::TestWithParam<Serving> {
  protected:
-  void SetUp() override {
-    if (!GetParam().skipReason.empty()) GTEST_SKIP() << GetParam().skipReason;
-  }
   tests::ProgramResult run(const std::vector<std::string>& arguments, Locale locale = Locale::C,
                            const std::optional<std::string>& stdoutPath = std::nullopt) {
     return tests::run(GetParam().program, arguments, locale, stdoutPath);
@@ -111,6 +109,7 @@ struct Expected {
 
 TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
   const Serving& serving = GetParam();
+  if (!serving.reportUnknown.empty()) GTEST_SKIP() << serving.reportUnknown;
   const Expected cases[] = {
       {{"-v"}, "v0.6.56\n", "", 0},
       {{"--version", "-b", "x"}, "v0.6.56\n", "", 0},
