@@ -47,7 +47,7 @@ bool journalHas(const std::vector<std::string>& journal, const std::string& pref
 }
 
 std::string fail(const char* call, int nth, cudaError_t error) {
-  return std::string("fail ") + call + " " + std::to_string(nth) + " " + std::to_string(error) +
+  return std::string("answer ") + call + " " + std::to_string(nth) + " " + std::to_string(error) +
          "\n";
 }
 
@@ -215,6 +215,8 @@ TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
        "CUDA driver version is insufficient for CUDA runtime version"},
       {kDevice + fail("cudaGetDeviceCount", 1, cudaErrorInitializationError),
        "initialization error"},
+      // No device, and no error either.
+      {fail("cudaGetDeviceCount", 1, cudaSuccess), "устройств CUDA нет"},
   };
   for (const auto& [setup, reason] : cases) {
     const Outcome outcome = runOnStandIn(setup, {"-i"});

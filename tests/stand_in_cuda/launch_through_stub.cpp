@@ -10,7 +10,8 @@ extern "C" {
 
 unsigned __cudaPushCallConfiguration(dim3 grid, dim3 block, std::size_t sharedMemory,
                                      CUstream_st* stream) {
-  const cudaError_t error = stand_in::configuredAnswer("__cudaPushCallConfiguration");
+  const cudaError_t error =
+      stand_in::configuredAnswer("__cudaPushCallConfiguration").value_or(cudaSuccess);
   stand_in::record("__cudaPushCallConfiguration(" + stand_in::describeDims(grid) + ", " +
                    stand_in::describeDims(block) + ", " + std::to_string(sharedMemory) +
                    ") = " + std::to_string(error));

@@ -43,8 +43,9 @@ cudaError_t takePendingError() {
 extern "C" {
 
 cudaError_t cudaGetDeviceCount(int* count) {
-  cudaError_t error = stand_in::configuredAnswer("cudaGetDeviceCount");
-  if (error == cudaSuccess && state().configuration.devices.empty()) error = cudaErrorNoDevice;
+  const bool none = state().configuration.devices.empty();
+  const cudaError_t error = stand_in::configuredAnswer("cudaGetDeviceCount")
+                                .value_or(none ? cudaErrorNoDevice : cudaSuccess);
   if (error == cudaSuccess) *count = static_cast<int>(state().configuration.devices.size());
   return answered("cudaGetDeviceCount()", error);
 }
@@ -52,7 +53,7 @@ cudaError_t cudaGetDeviceCount(int* count) {
 cudaError_t cudaGetDeviceProperties(cudaDeviceProp* properties, int device) {
   const std::string call = "cudaGetDeviceProperties(" + std::to_string(device) + ")";
   const auto& devices = state().configuration.devices;
-  cudaError_t error = stand_in::configuredAnswer("cudaGetDeviceProperties");
+  cudaError_t error = stand_in::configuredAnswer("cudaGetDeviceProperties").value_or(cudaSuccess);
   if (error == cudaSuccess && devices.empty()) error = cudaErrorNoDevice;
   if (error == cudaSuccess && (device < 0 || static_cast<std::size_t>(device) >= devices.size())) {
     error = cudaErrorInvalidDevice;
@@ -77,7 +78,7 @@ cudaError_t cudaGetDeviceProperties(cudaDeviceProp* properties, int device) {
 cudaError_t cudaMalloc(void** address, std::size_t bytes) {
   const std::string call = "cudaMalloc(" + std::to_string(bytes) + ")";
   stand_in::State& s = state();
-  cudaError_t error = stand_in::configuredAnswer("cudaMalloc");
+  cudaError_t error = stand_in::configuredAnswer("cudaMalloc").value_or(cudaSuccess);
   if (error == cudaSuccess && s.configuration.devices.empty()) error = cudaErrorNoDevice;
   if (error == cudaSuccess &&
       bytes > s.configuration.devices.front().totalGlobalMem - s.bytesAllocated) {
@@ -107,7 +108,7 @@ cudaError_t cudaMalloc(void** address, std::size_t bytes) {
 cudaError_t cudaFree(void* address) {
   const std::string call = "cudaFree(" + stand_in::describeDevicePointer(address) + ")";
   stand_in::State& s = state();
-  cudaError_t error = stand_in::configuredAnswer("cudaFree");
+  cudaError_t error = stand_in::configuredAnswer("cudaFree").value_or(cudaSuccess);
   if (error != cudaSuccess) return answered(call, error);
   if (address == nullptr) return answered(call, cudaSuccess);
   const auto allocation = s.allocations.find(static_cast<unsigned char*>(address));
@@ -122,7 +123,7 @@ cudaError_t cudaMemcpy(void* destination, const void* source, std::size_t bytes,
   const std::string call = "cudaMemcpy(" + stand_in::describeDevicePointer(destination) + ", " +
                            stand_in::describeDevicePointer(source) + ", " + std::to_string(bytes) +
                            ", " + kindName(kind) + ")";
-  cudaError_t error = stand_in::configuredAnswer("cudaMemcpy");
+  cudaError_t error = stand_in::configuredAnswer("cudaMemcpy").value_or(cudaSuccess);
   if (error == cudaSuccess) error = takePendingError();
   // The program copies results back and nothing else.
   if (error == cudaSuccess &&
@@ -142,7 +143,7 @@ cudaError_t cudaLaunchKernel(const void* function, dim3 grid, dim3 block, void**
                      stand_in::describeDevicePointer(*static_cast<void**>(arguments[0])) + "], " +
                      std::to_string(sharedMemory) + ", " +
                      (stream == nullptr ? "default stream" : "a stream") + ")";
-  cudaError_t error = stand_in::configuredAnswer("cudaLaunchKernel");
+  cudaError_t error = stand_in::configuredAnswer("cudaLaunchKernel").value_or(cudaSuccess);
   if (error == cudaSuccess) {
     error = stand_in::launch(stand_in::findFunction(function), {grid, block, sharedMemory, stream},
                              arguments);

@@ -7,7 +7,7 @@
 #include <vector>
 
 // A CUDA runtime of our own for tests: linked in place of NVIDIA's, it offers the devices
-// and the failures that a test sets, records every call, and runs a launched kernel on the
+// and gives the answers that a test sets, records every call, and runs a launched kernel on the
 // host. A test in the same process sets it up through configure(); a program started by
 // a test reads the same settings from the environment (see parseConfiguration).
 namespace stand_in {
@@ -21,8 +21,9 @@ struct Device {
   std::size_t totalGlobalMem = std::size_t{8} << 30;
 };
 
-// The nth call (counting from 1) of the runtime function `call` answers `error`.
-struct Failure {
+// The nth call (counting from 1) of the runtime function `call` answers `error`, even
+// cudaSuccess where the stand-in would answer otherwise.
+struct Answer {
   std::string call;
   int nth = 1;
   int error = 0;
@@ -30,21 +31,21 @@ struct Failure {
 
 struct Configuration {
   std::vector<Device> devices;
-  std::vector<Failure> failures;
+  std::vector<Answer> answers;
   // What every thread reads as its cycle counter; a running clock's reading when unset.
   std::optional<std::int32_t> counter;
 };
 
 // Lines of the form
 //   device <major>.<minor> <multiprocessors> <max threads per block> <name to the line's end>
-//   fail <call> <nth> <error code>
+//   answer <call> <nth> <error code>
 //   counter <signed 32-bit reading>
 // as GPURAND_STAND_IN holds them for a program started by a test. A program that unregisters
 // its last module writes the journal, one call a line, to the file that
 // GPURAND_STAND_IN_JOURNAL names, followed by "live allocations: <count>".
 Configuration parseConfiguration(const std::string& text);
 
-// Replaces the settings in force, and starts counting calls for the failures afresh.
+// Replaces the settings in force, and starts counting calls for the answers afresh.
 void configure(Configuration configuration);
 
 // Every call so far, as "name(arguments) = result", in order. Device memory is shown as

@@ -62,12 +62,12 @@ Configuration parseConfiguration(const std::string& text) {
       std::getline(words, device.name);
       if (!words && !words.eof()) throw std::invalid_argument("stand-in: bad line: " + line);
       configuration.devices.push_back(device);
-    } else if (directive == "fail") {
-      Failure failure;
-      if (!(words >> failure.call >> failure.nth >> failure.error)) {
+    } else if (directive == "answer") {
+      Answer answer;
+      if (!(words >> answer.call >> answer.nth >> answer.error)) {
         throw std::invalid_argument("stand-in: bad line: " + line);
       }
-      configuration.failures.push_back(failure);
+      configuration.answers.push_back(answer);
     } else if (directive == "counter") {
       std::int32_t counter;
       if (!(words >> counter)) throw std::invalid_argument("stand-in: bad line: " + line);
@@ -88,13 +88,13 @@ const std::vector<std::string>& journal() { return state().journal; }
 
 std::size_t liveAllocations() { return state().allocations.size(); }
 
-cudaError_t configuredAnswer(const char* call) {
+std::optional<cudaError_t> configuredAnswer(const char* call) {
   State& s = state();
   const int nth = ++s.callCounts[call];
-  for (const Failure& failure : s.configuration.failures) {
-    if (failure.call == call && failure.nth == nth) return static_cast<cudaError_t>(failure.error);
+  for (const Answer& answer : s.configuration.answers) {
+    if (answer.call == call && answer.nth == nth) return static_cast<cudaError_t>(answer.error);
   }
-  return cudaSuccess;
+  return std::nullopt;
 }
 
 void record(std::string entry) { state().journal.push_back(std::move(entry)); }

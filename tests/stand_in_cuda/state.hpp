@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,8 @@ struct State {
 // anything of ours is sure to exist, and unregister from exit handlers.
 State& state();
 
-// The configured failure of this call of `call`, or cudaSuccess.
-cudaError_t configuredAnswer(const char* call);
+// The configured answer to this call of `call`, if there is one.
+std::optional<cudaError_t> configuredAnswer(const char* call);
 
 void record(std::string entry);
 std::string describeDevicePointer(const void* address);
