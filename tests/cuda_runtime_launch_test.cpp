@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,9 +44,13 @@ std::vector<std::string> journalFrom(std::size_t first) {
 
 // The allocation that a cudaMalloc entry returned, as the journal names it.
 std::string allocatedBy(const std::string& entry) {
-  std::smatch match;
-  static const std::regex malloc(R"(cudaMalloc\([0-9]+\) -> (device#[0-9]+\+0) = 0)");
-  return std::regex_match(entry, match, malloc) ? match[1].str() : "(no allocation)";
+  const std::size_t arrow = entry.find(" -> ");
+  const std::size_t result = entry.rfind(" = 0");
+  if (entry.rfind("cudaMalloc(", 0) != 0 || arrow == std::string::npos ||
+      result == std::string::npos || result < arrow) {
+    return "(no allocation)";
+  }
+  return entry.substr(arrow + 4, result - arrow - 4);
 }
 
 TEST(CudaRuntimeLaunch, AllocatesLaunchesCopiesAndReleasesAsTheShapeSays) {

@@ -2,7 +2,6 @@
 // which is built of the program's own objects.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,26 @@ std::vector<std::string> registrationCalls() {
   return calls;
 }
 
+// "__cudaRegisterVar(module, name, bytes, space)" without a size that is not zero.
+std::string withoutSize(const std::string& entry) {
+  const std::size_t space = entry.rfind(", ");
+  if (space == std::string::npos || space == 0) return entry;
+  const std::size_t bytes = entry.rfind(", ", space - 1);
+  if (bytes == std::string::npos) return entry;
+  const std::string size = entry.substr(bytes + 2, space - bytes - 2);
+  if (size.empty() || size[0] == '0' || size.find_first_not_of("0123456789") != std::string::npos) {
+    return entry;
+  }
+  return entry.substr(0, bytes) + entry.substr(space);
+}
+
 TEST(Registration, OneModuleWithTheKernelAndCuRandsTables) {
   const std::vector<std::string> calls = registrationCalls();
   ASSERT_EQ(calls.size(), 12u) << ::testing::PrintToString(calls);
   EXPECT_EQ(calls.front(), "__cudaRegisterFatBinary() = module#1");
   EXPECT_EQ(calls[1], "__cudaRegisterFunction(module#1, _Z8cudaRandPd, -1)");
 
-  // The tables' sizes are those of the toolkit's cuRAND.
-  const std::regex variable(R"(__cudaRegisterVar\(module#1, (\w+), [1-9][0-9]*, (\w+)\))");
+  // The tables' sizes are those of the toolkit's cuRAND, so only their presence is checked.
   const std::pair<const char*, const char*> tables[] = {
       {"precalc_xorwow_matrix", "global"},
       {"precalc_xorwow_offset_matrix", "global"},
@@ -38,10 +49,9 @@ TEST(Registration, OneModuleWithTheKernelAndCuRandsTables) {
       {"__cr_lgamma_table", "constant"},
   };
   for (std::size_t i = 0; i < std::size(tables); ++i) {
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(calls[2 + i], match, variable)) << calls[2 + i];
-    EXPECT_EQ(match[1], tables[i].first);
-    EXPECT_EQ(match[2], tables[i].second) << tables[i].first;
+    const auto& [name, space] = tables[i];
+    EXPECT_EQ(withoutSize(calls[2 + i]),
+              std::string("__cudaRegisterVar(module#1, ") + name + ", " + space + ")");
   }
   EXPECT_EQ(calls.back(), "__cudaRegisterFatBinaryEnd(module#1)");
 }
