@@ -39,13 +39,15 @@ int carryOut(const cli::Command& command) {
           cli::printRejectedValue(stderr, chosen);
           return kExitUsage;
         } else if constexpr (std::is_same_v<Chosen, cli::ShowDeviceReport>) {
-          const auto platform = gpu::chooseServingPlatform();
-          for (const auto& failure : report::printDeviceReport(*platform, stdout)) {
+          const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
+          if (serving.cudaUnavailable) cli::printCudaUnavailable(stderr, *serving.cudaUnavailable);
+          for (const auto& failure : report::printDeviceReport(*serving.platform, stdout)) {
             cli::printReportFailure(stderr, failure);
           }
         } else if constexpr (std::is_same_v<Chosen, cli::Generate>) {
-          const auto platform = gpu::chooseServingPlatform();
-          if (const auto failure = generation::runGeneration(*platform, chosen.blockCount,
+          // The numbers alone: which device serves them is for -i to say.
+          const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
+          if (const auto failure = generation::runGeneration(*serving.platform, chosen.blockCount,
                                                              chosen.threadCount, stdout)) {
             cli::printGenerationFailure(stderr, *failure);
             return kExitFailure;

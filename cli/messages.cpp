@@ -43,6 +43,13 @@ void printReportFailure(std::FILE* err, const report::QueryFailure& failure) {
   }
 }
 
+void printCudaUnavailable(std::FILE* err, const gpu::CudaUnavailable& unavailable) {
+  const char* reason =
+      unavailable.errorText.empty() ? "устройств CUDA нет" : unavailable.errorText.c_str();
+  std::fprintf(err, "gpurand: CUDA недоступна: %s; работает эмуляция устройства на процессоре\n",
+               reason);
+}
+
 void printOutOfMemory(std::FILE* err) { std::fputs("gpurand: недостаточно памяти\n", err); }
 
 void printWriteFailure(std::FILE* err, const char* reason) {

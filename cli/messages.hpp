@@ -4,6 +4,7 @@
 
 #include "cli/command.hpp"
 #include "generation/run.hpp"
+#include "gpu/platform.hpp"
 #include "report/device_report.hpp"
 
 // The program's error messages, written to standard error in Russian.
@@ -12,6 +13,7 @@ namespace cli {
 void printRejectedValue(std::FILE* err, const RejectValue& rejected);
 void printGenerationFailure(std::FILE* err, const generation::Failure& failure);
 void printReportFailure(std::FILE* err, const report::QueryFailure& failure);
+void printCudaUnavailable(std::FILE* err, const gpu::CudaUnavailable& unavailable);
 // Allocates nothing, for it answers a failed allocation.
 void printOutOfMemory(std::FILE* err);
 void printWriteFailure(std::FILE* err, const char* reason);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "generation/cuda_rand.cuh"
+#include "generation/cuda_rand.hpp"
 #include "generation/cuda_rand_thread.hpp"
 
 namespace {
@@ -25,3 +25,9 @@ struct GpuServices {
 __global__ void cudaRand(double* buffer) {
   generation::runCudaRandThread<GpuServices>(buffer, {blockIdx.x, blockDim.x, threadIdx.x});
 }
+
+namespace generation {
+
+const void* cudaRandGpuEntry() { return reinterpret_cast<const void*>(&cudaRand); }
+
+}  // namespace generation

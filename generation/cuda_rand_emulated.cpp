@@ -18,7 +18,7 @@ struct EmulatedServices {
 
 }  // namespace
 
-void runEmulatedCudaRandThread(double* buffer, ThreadPosition position) {
+void runEmulatedCudaRandThread(double* buffer, gpu::ThreadPosition position) {
   runCudaRandThread<EmulatedServices>(buffer, position);
 }
 

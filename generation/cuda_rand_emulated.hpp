@@ -5,6 +5,6 @@
 namespace generation {
 
 // One thread of cudaRand as the emulated device runs it.
-void runEmulatedCudaRandThread(double* buffer, ThreadPosition position);
+void runEmulatedCudaRandThread(double* buffer, gpu::ThreadPosition position);
 
 }  // namespace generation

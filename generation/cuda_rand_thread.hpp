@@ -3,17 +3,14 @@
 #include <cstdint>
 
 #include "gpu/host_device.hpp"
+#include "gpu/kernel.hpp"
 
 // The per-thread work of the kernel cudaRand, written once for the GPU and the emulated
 // device. `Services` gives what differs between them: the cycle counter and the generator
 // (State, seed(), uniformDouble()).
 namespace generation {
 
-struct ThreadPosition {
-  std::uint32_t blockIndex;
-  std::uint32_t blockSize;
-  std::uint32_t threadIndex;
-};
+using gpu::ThreadPosition;
 
 // Taken modulo 2^32 and read as signed, as the device's 32-bit arithmetic does.
 GPURAND_HOST_DEVICE inline std::int32_t globalThreadIndex(ThreadPosition position) {

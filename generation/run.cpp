@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "generation/cuda_rand_kernel.hpp"
+
 namespace generation {
 namespace {
 
@@ -36,7 +38,7 @@ std::optional<Failure> generateValues(gpu::Platform& platform, std::int32_t bloc
   }
   const gpu::LaunchShape shape{static_cast<std::uint32_t>(blockCount),
                                static_cast<std::uint32_t>(threadCount)};
-  if (gpu::Status status = platform.launchCudaRand(shape, device.address()); !status.ok) {
+  if (gpu::Status status = platform.launch(cudaRandKernel(), shape, device.address()); !status.ok) {
     return Failure{Step::Launch, std::move(status.errorText)};
   }
   // Only once the device has taken the launch: a thread count that no device accepts asks

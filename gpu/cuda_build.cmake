@@ -42,8 +42,8 @@ if(GPURAND_WITH_CUDA)
   # A normal variable over the cache entry: the toolkit's own architectures in place of
   # all, all-major and native, which this CMake cannot list for every toolkit.
   set(CMAKE_CUDA_ARCHITECTURES "${GPURAND_CUDA_ARCHITECTURES}")
-  # No CUDA library is needed on a user's machine beyond the driver.
-  set(CMAKE_CUDA_RUNTIME_LIBRARY Static)
+  # Static by default: no CUDA library is needed on a user's machine beyond the driver.
+  set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")
   enable_language(CUDA)
   set(CMAKE_CUDA_STANDARD 17)
   set(CMAKE_CUDA_STANDARD_REQUIRED ON)

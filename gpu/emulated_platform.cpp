@@ -2,10 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
-
-#include "generation/cuda_rand_emulated.hpp"
 
 namespace gpu {
 namespace {
@@ -53,22 +52,22 @@ Status EmulatedPlatform::allocate(std::size_t bytes, double*& deviceBuffer) {
   return Status::success();
 }
 
-Status EmulatedPlatform::launchCudaRand(LaunchShape shape, double* deviceBuffer) {
+Status EmulatedPlatform::launch(const Kernel& kernel, LaunchShape shape, double* deviceBuffer) {
   if (shape.threadsPerBlock == 0 || shape.threadsPerBlock > kMaxThreadsPerBlock ||
       shape.blocks == 0 || shape.blocks > kMaxBlocks) {
     return Status::failure(kInvalidConfiguration);
   }
+  // A GPU would fault on the first store outside the buffer; here nothing is stored at all.
   const auto allocation = allocationBytes_.find(deviceBuffer);
   if (allocation == allocationBytes_.end() ||
-      allocation->second < std::size_t{shape.threadsPerBlock} * sizeof(double)) {
+      allocation->second / sizeof(double) < kernel.elementsStored(shape)) {
     return Status::failure(kIllegalAddress);
   }
-  // Only block 0 runs. Every element is block 0's; the threads of other blocks own none,
-  // or, where the 32-bit index wraps round, share one with a thread of block 0. Blocks run
-  // in no set order on a GPU, and the schedule that runs block 0 last leaves exactly what
-  // block 0 alone leaves, so the cost does not grow with the block count.
-  for (std::uint32_t thread = 0; thread < shape.threadsPerBlock; ++thread) {
-    generation::runEmulatedCudaRandThread(deviceBuffer, {0, shape.threadsPerBlock, thread});
+  const std::uint32_t blocks = std::min(shape.blocks, kernel.blocksThatSuffice);
+  for (std::uint32_t block = 0; block < blocks; ++block) {
+    for (std::uint32_t thread = 0; thread < shape.threadsPerBlock; ++thread) {
+      kernel.runThreadOnHost(deviceBuffer, {block, shape.threadsPerBlock, thread});
+    }
   }
   return Status::success();
 }

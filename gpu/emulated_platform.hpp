@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 #include "gpu/platform.hpp"
 
 namespace gpu {
 
-// One CUDA device of compute capability 3.0 emulated on the CPU. It runs cudaRand's own
-// per-thread code on the calling thread, with cuRAND's XORWOW reproduced bit for bit.
+// One CUDA device of compute capability 3.0 emulated on the CPU. It runs a kernel's
+// per-thread code on the calling thread, one thread after another.
 class EmulatedPlatform final : public Platform {
  public:
   static constexpr const char* kName = "gpurand CPU emulation";
@@ -23,7 +24,7 @@ class EmulatedPlatform final : public Platform {
   Status deviceCount(int& count) override;
   Status deviceProperties(int index, DeviceProperties& properties) override;
   Status allocate(std::size_t bytes, double*& deviceBuffer) override;
-  Status launchCudaRand(LaunchShape shape, double* deviceBuffer) override;
+  Status launch(const Kernel& kernel, LaunchShape shape, double* deviceBuffer) override;
   Status copyToHost(double* hostBuffer, const double* deviceBuffer, std::size_t bytes) override;
   Status release(double* deviceBuffer) override;
 

@@ -3,13 +3,21 @@
 
 namespace gpu {
 
-std::unique_ptr<Platform> chooseServingPlatform() {
+ServingPlatform chooseServingPlatform() {
+  ServingPlatform serving;
   if (std::unique_ptr<Platform> cuda = makeCudaRuntimePlatform()) {
-    // Without a driver the runtime answers with an error rather than with zero devices.
+    // Without a driver, with one too old for the runtime, or without a device, the runtime
+    // answers with an error rather than with zero devices.
     int count = 0;
-    if (cuda->deviceCount(count).ok && count > 0) return cuda;
+    const Status status = cuda->deviceCount(count);
+    if (status.ok && count > 0) {
+      serving.platform = std::move(cuda);
+      return serving;
+    }
+    serving.cudaUnavailable = CudaUnavailable{status.ok ? std::string() : status.errorText};
   }
-  return std::make_unique<EmulatedPlatform>();
+  serving.platform = std::make_unique<EmulatedPlatform>();
+  return serving;
 }
 
 }  // namespace gpu

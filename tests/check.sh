@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds every flavour of gpurand and runs its tests: with the CUDA runtime built in (where
-# the toolkit is installed), the emulated device alone, the emulated device under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run of the scan.
+# the toolkit is installed; its host side also runs on a stand-in runtime of our own, once
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and one more build links NVIDIA's
+# shared runtime instead of the static one), the emulated device alone, the emulated device
+# under the same sanitizers, and a bounded fuzzing run of the scan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +32,14 @@ grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/fuzz.log
 
 if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
   flavour build-cuda -DGPURAND_CUDA=ON
+  # The program alone, with NVIDIA's shared runtime instead of the static one.
+  echo "=== build-cuda-shared: -DGPURAND_CUDA=ON -DCMAKE_CUDA_RUNTIME_LIBRARY=Shared"
+  cmake -S . -B build-cuda-shared -DGPURAND_CUDA=ON -DCMAKE_CUDA_RUNTIME_LIBRARY=Shared
+  cmake --build build-cuda-shared -j "$jobs" --target gpurand
+  ctest --test-dir build-cuda-shared --output-on-failure --no-tests=error -R '^CudaRuntimeLibrary\.'
+  # The host side of the CUDA flavour, and the stand-in runtime it runs on, under the sanitizers.
+  flavour build-cuda-sanitized -DGPURAND_CUDA=ON -DGPURAND_SANITIZE=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
 else
   echo "=== no CUDA toolkit here: the CUDA flavour is not built"
 fi

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,13 +16,14 @@ namespace {
 
 using tests::lines;
 using tests::Locale;
-using tests::runGpurand;
 using tests::runGpurandWithAddressSpace;
 
 const std::string kVersionLine = "v" GPURAND_TEST_VERSION "\n";
 const std::string kMissing = "Не указаны необходимые аргументы. Подробнее -h\n";
 const std::string kLaunchRefused =
     "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n";
+const std::string kWriteFailure =
+    "gpurand: ошибка записи в стандартный вывод: No space left on device\n";
 
 std::string emulatedReport() {
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
@@ -33,20 +35,72 @@ std::string emulatedReport() {
          "Максимальное количество потоков за вызов: 1024\n";
 }
 
+std::string cudaUnavailable(const std::string& reason) {
+  return "gpurand: CUDA недоступна: " + reason + "; работает эмуляция устройства на процессоре\n";
+}
+
+// A build of the program on a device, and what it prints where the device shows.
+struct Serving {
+  std::string name;
+  tests::Program program;
+  std::string reportUnknown;  // why the report's exact text is not known here, if it is not
+  std::string report;         // -i
+  std::string reportErr;      // -i, on standard error
+  std::string hugeBlockErr;   // -b 1 -t 2147483647
+};
+
+void PrintTo(const Serving& serving, std::ostream* out) { *out << serving.name; }
+
+// The shipped program serves on the emulated device unless this machine has a GPU; the
+// program on the stand-in runtime serves on the runtime's device, or without one falls back.
+std::vector<Serving> servings() {
+  Serving shipped{"Shipped", tests::gpurand(), "", emulatedReport(), "", kLaunchRefused};
+  const gpu::ServingPlatform here = gpu::chooseServingPlatform();
+  gpu::DeviceProperties first;
+  if (!here.platform->deviceProperties(0, first).ok || first.name != gpu::EmulatedPlatform::kName) {
+    shipped.reportUnknown = "a CUDA device serves this machine";
+  }
+  if (here.cudaUnavailable) shipped.reportErr = cudaUnavailable(here.cudaUnavailable->errorText);
+
+  // Built only with CUDA.
+  const std::string standIn = GPURAND_STAND_IN_EXECUTABLE;
+  if (standIn.empty()) return {shipped};
+  return {
+      shipped,
+      {"OnAStandInDevice",
+       {standIn, {"GPURAND_STAND_IN=device 7.0 80 1024 Stand-in Tesla V100"}},
+       "",
+       "Количество устройств CUDA: 1\n\nНазвание GPU: Stand-in Tesla V100\n"
+       "Количество ядер CUDA: 5120\nМаксимальное количество потоков за вызов: 1024\n",
+       "",
+       // 16 GiB do not fit the device's 8.
+       "gpurand: ошибка CUDA при выделении памяти на устройстве: out of memory\n"},
+      {"OnAStandInRuntimeWithoutADevice",
+       {standIn, {}},
+       "",
+       emulatedReport(),
+       cudaUnavailable("no CUDA-capable device is detected"),
+       kLaunchRefused},
+  };
+}
+
+class EndToEnd : public ::testing::TestWithParam<Serving> {
+ protected:
+  tests::ProgramResult run(const std::vector<std::string>& arguments, Locale locale = Locale::C,
+                           const std::optional<std::string>& stdoutPath = std::nullopt) {
+    return tests::run(GetParam().program, arguments, locale, stdoutPath);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, ::testing::ValuesIn(servings()),
+                         [](const auto& info) { return info.param.name; });
+
 // "%f" of a value in (0, 1]: 0 or 1, the separator, six digits.
 bool isPrintedValue(const std::string& line, char separator) {
   if (line.size() != 8 || line[1] != separator) return false;
   const std::string digits = line.substr(2);
   if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
   return line[0] == '0' || (line[0] == '1' && digits == "000000");
-}
-
-// The program chooses its device as this process does; the exact texts below are the
-// emulated device's.
-bool servedByTheEmulatedDevice() {
-  gpu::DeviceProperties first;
-  return gpu::chooseServingPlatform()->deviceProperties(0, first).ok &&
-         first.name == gpu::EmulatedPlatform::kName;
 }
 
 struct Expected {
@@ -56,16 +110,17 @@ struct Expected {
   int status;
 };
 
-TEST(EndToEnd, OutcomesAreExactUnderBothLocales) {
-  if (!servedByTheEmulatedDevice()) GTEST_SKIP() << "a CUDA device serves this machine";
+TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
+  const Serving& serving = GetParam();
+  if (!serving.reportUnknown.empty()) GTEST_SKIP() << serving.reportUnknown;
   const Expected cases[] = {
       {{"-v"}, kVersionLine, "", 0},
       {{"--version", "-b", "x"}, kVersionLine, "", 0},
       {{"word"}, kMissing, "", 0},
       {{"-b", "2"}, kMissing, "", 0},
       {{"-b", "0", "-t", "0"}, kMissing, "", 0},
-      {{"-b", "2", "-t", "4", "-i"}, emulatedReport(), "", 0},
-      {{"-i", "-h"}, emulatedReport(), "", 0},
+      {{"-b", "2", "-t", "4", "-i"}, serving.report, serving.reportErr, 0},
+      {{"-i", "-h"}, serving.report, serving.reportErr, 0},
       {{"-b", "abc", "-t", "4"},
        "",
        "gpurand: неверное значение опции -b: «abc» (нужно целое число от -2147483648 до "
@@ -87,11 +142,11 @@ TEST(EndToEnd, OutcomesAreExactUnderBothLocales) {
        "-2147483648 до 2147483647)\n",
        2},
       {{"-b", "1", "-t", "1025"}, "", kLaunchRefused, 1},
-      {{"-b", "1", "-t", "2147483647"}, "", kLaunchRefused, 1},
+      {{"-b", "1", "-t", "2147483647"}, "", serving.hugeBlockErr, 1},
   };
   for (const Locale locale : {Locale::C, Locale::Russian}) {
     for (const Expected& c : cases) {
-      const tests::ProgramResult result = runGpurand(c.arguments, locale);
+      const tests::ProgramResult result = run(c.arguments, locale);
       const std::string shown = ::testing::PrintToString(c.arguments) +
                                 (locale == Locale::C ? " in C" : " in ru_RU.UTF-8");
       EXPECT_EQ(result.out, c.out) << shown;
@@ -101,7 +156,7 @@ TEST(EndToEnd, OutcomesAreExactUnderBothLocales) {
   }
 }
 
-TEST(EndToEnd, PrintsThreadCountNumbersWithTheLocalesSeparator) {
+TEST_P(EndToEnd, PrintsThreadCountNumbersWithTheLocalesSeparator) {
   struct Run {
     std::vector<std::string> arguments;
     std::size_t numbers;
@@ -114,13 +169,13 @@ TEST(EndToEnd, PrintsThreadCountNumbersWithTheLocalesSeparator) {
       {{"-b", "2147483647", "-t", "1024"}, 1024},
   };
   for (const auto& [locale, separator] : {std::pair{Locale::C, '.'}, {Locale::Russian, ','}}) {
-    for (const Run& run : runs) {
-      const tests::ProgramResult result = runGpurand(run.arguments, locale);
-      const std::string shown = ::testing::PrintToString(run.arguments);
+    for (const Run& r : runs) {
+      const tests::ProgramResult result = run(r.arguments, locale);
+      const std::string shown = ::testing::PrintToString(r.arguments);
       EXPECT_EQ(result.exitStatus, 0) << shown;
       EXPECT_EQ(result.err, "") << shown;
       const std::vector<std::string> printed = lines(result.out);  // no final line feed
-      EXPECT_EQ(printed.size(), run.numbers) << shown;
+      EXPECT_EQ(printed.size(), r.numbers) << shown;
       for (const std::string& line : printed) {
         EXPECT_TRUE(isPrintedValue(line, separator)) << shown << ": [" << line << "]";
       }
@@ -128,28 +183,32 @@ TEST(EndToEnd, PrintsThreadCountNumbersWithTheLocalesSeparator) {
   }
 }
 
-TEST(EndToEnd, NumbersChangeFromRunToRun) {
+TEST_P(EndToEnd, NumbersChangeFromRunToRun) {
   const std::vector<std::string> arguments{"-b", "1", "-t", "16"};
-  EXPECT_NE(runGpurand(arguments).out, runGpurand(arguments).out);
+  EXPECT_NE(run(arguments).out, run(arguments).out);
 }
 
-TEST(EndToEnd, WritesTheLastNumberInFullToAFile) {
-  const std::string path = ::testing::TempDir() + "gpurand-numbers.txt";
-  const tests::ProgramResult result = runGpurand({"-b", "1", "-t", "3"}, Locale::C, path);
+TEST_P(EndToEnd, WritesTheLastNumberInFullToAFile) {
+  const std::string path = ::testing::TempDir() + "gpurand-numbers-" + GetParam().name + ".txt";
+  const tests::ProgramResult result = run({"-b", "1", "-t", "3"}, Locale::C, path);
   EXPECT_EQ(result.exitStatus, 0);
   const std::vector<std::string> printed = lines(result.out);
   ASSERT_EQ(printed.size(), 3u) << result.out;
   for (const std::string& line : printed) EXPECT_TRUE(isPrintedValue(line, '.')) << line;
 }
 
-TEST(EndToEnd, AFailedWriteIsAFailure) {
-  const std::vector<std::string> outcomes[] = {{},       {"-h"}, {"-v"},
-                                               {"word"}, {"-i"}, {"-b", "1", "-t", "1024"}};
-  for (const std::vector<std::string>& arguments : outcomes) {
-    const tests::ProgramResult result = runGpurand(arguments, Locale::C, "/dev/full");
+TEST_P(EndToEnd, AFailedWriteIsAFailure) {
+  const std::pair<std::vector<std::string>, std::string> outcomes[] = {
+      {{}, ""},
+      {{"-h"}, ""},
+      {{"-v"}, ""},
+      {{"word"}, ""},
+      {{"-i"}, GetParam().reportErr},
+      {{"-b", "1", "-t", "1024"}, ""}};
+  for (const auto& [arguments, before] : outcomes) {
+    const tests::ProgramResult result = run(arguments, Locale::C, "/dev/full");
     EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(arguments);
-    EXPECT_EQ(result.err, "gpurand: ошибка записи в стандартный вывод: No space left on device\n")
-        << ::testing::PrintToString(arguments);
+    EXPECT_EQ(result.err, before + kWriteFailure) << ::testing::PrintToString(arguments);
   }
 }
 
@@ -217,13 +276,13 @@ TEST(EndToEnd, EndsInOrderWhenMemoryRunsOut) {
   }
 }
 
-TEST(EndToEnd, AnEmptyArgumentVectorShowsTheUsage) {
+TEST_P(EndToEnd, AnEmptyArgumentVectorShowsTheUsage) {
   if (tests::startsThroughEmulator()) {
     GTEST_SKIP() << "the emulator always hands the program its path as argv[0]";
   }
-  const tests::ProgramResult result = tests::runGpurandWithoutProgramName();
+  const tests::ProgramResult result = tests::runWithoutProgramName(GetParam().program);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, runGpurand({}).out);
+  EXPECT_EQ(result.out, run({}).out);
   EXPECT_EQ(result.out.rfind("Для работы приложения", 0), 0u);
 }
 

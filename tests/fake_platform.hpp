@@ -27,6 +27,7 @@ class FakePlatform final : public gpu::Platform {
   int liveBuffers = 0;
   std::size_t allocatedBytes = 0;
   std::optional<gpu::LaunchShape> launched;
+  std::optional<gpu::Kernel> launchedKernel;
   std::vector<int> propertyQueries;
 
   gpu::Status deviceCount(int& count) override {
@@ -46,15 +47,17 @@ class FakePlatform final : public gpu::Platform {
 
   gpu::Status allocate(std::size_t bytes, double*& deviceBuffer) override {
     if (allocateError) return gpu::Status::failure(*allocateError);
-    memory_.assign(bytes / sizeof(double), kNeverWritten);
+    memory_.assign(bytes / sizeof(double), 0.0);
     deviceBuffer = memory_.data();
     allocatedBytes = bytes;
     ++liveBuffers;
     return gpu::Status::success();
   }
 
-  gpu::Status launchCudaRand(gpu::LaunchShape shape, double* deviceBuffer) override {
+  gpu::Status launch(const gpu::Kernel& kernel, gpu::LaunchShape shape,
+                     double* deviceBuffer) override {
     launched = shape;
+    launchedKernel = kernel;
     if (launchError) return gpu::Status::failure(*launchError);
     std::memcpy(deviceBuffer, kernelValues.data(), kernelValues.size() * sizeof(double));
     return gpu::Status::success();
@@ -71,8 +74,6 @@ class FakePlatform final : public gpu::Platform {
     --liveBuffers;
     return gpu::Status::success();
   }
-
-  static constexpr double kNeverWritten = -1.0;
 
  private:
   std::vector<double> memory_;

@@ -44,7 +44,8 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-ProgramResult spawn(const char* program, std::vector<std::string> words, Locale locale,
+ProgramResult spawn(const std::string& file, std::vector<std::string> words,
+                    const std::vector<std::string>& extraEnvironment, Locale locale,
                     const std::optional<std::string>& stdoutPath) {
   int outPipe[2] = {-1, -1};
   int errPipe[2];
@@ -68,14 +69,19 @@ ProgramResult spawn(const char* program, std::vector<std::string> words, Locale 
   std::string locpath =
       std::string("LOCPATH=") +
       (locale == Locale::Russian ? GPURAND_TEST_LOCALES : GPURAND_TEST_NO_LOCALES);
-  char* envp[] = {locpath.data(), nullptr};
+  std::vector<std::string> environment{locpath};
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   pid_t pid;
-  const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), envp);
+  const int spawned =
+      posix_spawnp(&pid, file.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (outPipe[1] >= 0) close(outPipe[1]);
   close(errPipe[1]);
-  check(spawned == 0, "posix_spawn");
+  check(spawned == 0, ("posix_spawn " + file).c_str());
 
   ProgramResult result;
   drain(outPipe[0], errPipe[0], result.out, result.err);
@@ -92,24 +98,31 @@ ProgramResult spawn(const char* program, std::vector<std::string> words, Locale 
 
 bool startsThroughEmulator() { return !kEmulator.empty(); }
 
-ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale,
-                         const std::optional<std::string>& stdoutPath) {
+Program gpurand() { return {GPURAND_EXECUTABLE, {}}; }
+
+ProgramResult run(const Program& program, const std::vector<std::string>& arguments, Locale locale,
+                  const std::optional<std::string>& stdoutPath) {
   // A cross build starts the program through the emulator that runs these tests, as the
   // host kernel cannot; the emulator then names the program by its path.
   std::vector<std::string> words;
   if (startsThroughEmulator()) {
     words.assign(kEmulator.begin(), kEmulator.end());
-    words.push_back(GPURAND_EXECUTABLE);
+    words.push_back(program.path);
   } else {
     words.push_back("gpurand");
   }
   words.insert(words.end(), arguments.begin(), arguments.end());
-  const char* program = startsThroughEmulator() ? kEmulator.front() : GPURAND_EXECUTABLE;
-  return spawn(program, std::move(words), locale, stdoutPath);
+  const std::string file = startsThroughEmulator() ? kEmulator.front() : program.path;
+  return spawn(file, std::move(words), program.environment, locale, stdoutPath);
 }
 
-ProgramResult runGpurandWithoutProgramName() {
-  return spawn(GPURAND_EXECUTABLE, {}, Locale::C, std::nullopt);
+ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale,
+                         const std::optional<std::string>& stdoutPath) {
+  return run(gpurand(), arguments, locale, stdoutPath);
+}
+
+ProgramResult runWithoutProgramName(const Program& program) {
+  return spawn(program.path, {}, program.environment, Locale::C, std::nullopt);
 }
 
 ProgramResult runGpurandWithAddressSpace(const std::vector<std::string>& arguments,
@@ -117,7 +130,7 @@ ProgramResult runGpurandWithAddressSpace(const std::vector<std::string>& argumen
   std::vector<std::string> words{"prlimit", "--as=" + std::to_string(bytes), "--",
                                  GPURAND_EXECUTABLE};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  return spawn(kPrlimit, std::move(words), Locale::C, std::nullopt);
+  return spawn(kPrlimit, std::move(words), {}, Locale::C, std::nullopt);
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -15,19 +15,33 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs the built gpurand with the locale as the only thing in its environment. Standard
-// output goes to a pipe, or to the file at stdoutPath.
+// A build of the program, and what its environment holds beside the locale.
+struct Program {
+  std::string path;
+  std::vector<std::string> environment;
+};
+
+// The built gpurand, as it ships.
+Program gpurand();
+
+// Runs the program with the locale and the program's own environment entries as the only
+// things in its environment. Standard output goes to a pipe, or to the file at stdoutPath.
+ProgramResult run(const Program& program, const std::vector<std::string>& arguments,
+                  Locale locale = Locale::C,
+                  const std::optional<std::string>& stdoutPath = std::nullopt);
+
+// run() for the built gpurand.
 ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale = Locale::C,
                          const std::optional<std::string>& stdoutPath = std::nullopt);
+
+// The same with an argument vector that holds nothing, not even the program name.
+ProgramResult runWithoutProgramName(const Program& program);
 
 // Whether a cross build starts the program through an emulator, which cannot start it with
 // an empty argument vector.
 bool startsThroughEmulator();
 
-// The same with an argument vector that holds nothing, not even the program name.
-ProgramResult runGpurandWithoutProgramName();
-
-// The same with the address space limited to `bytes` (prlimit --as), so that memory runs
+// runGpurand() with the address space limited to `bytes` (prlimit --as), so that memory runs
 // out at a chosen size.
 inline constexpr const char* kPrlimit = "/usr/bin/prlimit";
 ProgramResult runGpurandWithAddressSpace(const std::vector<std::string>& arguments,

@@ -1,6 +1,7 @@
-#include <cuda_runtime.h>
+#include <cuda_runtime_api.h>
 
-#include "generation/cuda_rand.cuh"
+#include <cstring>
+
 #include "gpu/platform.hpp"
 
 namespace gpu {
@@ -19,18 +20,22 @@ class CudaRuntimePlatform final : public Platform {
     cudaDeviceProp record{};
     const Status status = statusOf(cudaGetDeviceProperties(&record, index));
     if (!status.ok) return status;
-    properties = DeviceProperties{record.name, record.major, record.minor,
-                                  record.multiProcessorCount, record.maxThreadsPerBlock};
+    properties = DeviceProperties{
+        std::string(record.name, strnlen(record.name, sizeof record.name)), record.major,
+        record.minor, record.multiProcessorCount, record.maxThreadsPerBlock};
     return status;
   }
 
   Status allocate(std::size_t bytes, double*& deviceBuffer) override {
-    return statusOf(cudaMalloc(&deviceBuffer, bytes));
+    return statusOf(cudaMalloc(reinterpret_cast<void**>(&deviceBuffer), bytes));
   }
 
-  Status launchCudaRand(LaunchShape shape, double* deviceBuffer) override {
-    cudaRand<<<dim3(shape.blocks), dim3(shape.threadsPerBlock)>>>(deviceBuffer);
-    return statusOf(cudaGetLastError());
+  // The launch's own result: a refused configuration is this call's error, never one that
+  // a later query might or might not find.
+  Status launch(const Kernel& kernel, LaunchShape shape, double* deviceBuffer) override {
+    void* arguments[] = {&deviceBuffer};
+    return statusOf(cudaLaunchKernel(kernel.gpuEntry, dim3(shape.blocks),
+                                     dim3(shape.threadsPerBlock), arguments, 0, nullptr));
   }
 
   Status copyToHost(double* hostBuffer, const double* deviceBuffer, std::size_t bytes) override {

@@ -1,0 +1,8 @@
+#include "generation/cuda_rand.hpp"
+
+// Linked instead of the compiled kernel when the program is built without CUDA.
+namespace generation {
+
+const void* cudaRandGpuEntry() { return nullptr; }
+
+}  // namespace generation

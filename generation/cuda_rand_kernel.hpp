@@ -1,0 +1,10 @@
+#pragma once
+
+#include "gpu/kernel.hpp"
+
+namespace generation {
+
+// cudaRand as either device launches it.
+gpu::Kernel cudaRandKernel();
+
+}  // namespace generation

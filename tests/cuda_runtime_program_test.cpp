@@ -1,0 +1,231 @@
+// The program of the CUDA flavour on the stand-in runtime, as a user meets it, with what it
+// asked of the runtime from its start to its exit.
+#include <cuda_runtime_api.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generation/cuda_rand_thread.hpp"
+#include "gpu/xorwow.hpp"
+#include "tests/run_program.hpp"
+
+namespace {
+
+using tests::Locale;
+
+constexpr std::int32_t kCounter = -7;
+
+struct Outcome {
+  tests::ProgramResult result;
+  std::vector<std::string> journal;
+};
+
+// Runs the program with the stand-in set up by `setup` (lines as GPURAND_STAND_IN takes them).
+Outcome runOnStandIn(const std::string& setup, const std::vector<std::string>& arguments) {
+  // Test processes run side by side.
+  static int runs = 0;
+  const std::string journalPath = ::testing::TempDir() + "gpurand-stand-in-journal-" +
+                                  std::to_string(getpid()) + "-" + std::to_string(++runs);
+  std::remove(journalPath.c_str());
+  const tests::Program program{
+      GPURAND_EXECUTABLE, {"GPURAND_STAND_IN=" + setup, "GPURAND_STAND_IN_JOURNAL=" + journalPath}};
+  Outcome outcome{tests::run(program, arguments, Locale::C), {}};
+  outcome.journal = tests::lines(tests::readFile(journalPath));
+  std::remove(journalPath.c_str());
+  if (!outcome.journal.empty() && outcome.journal.back().empty()) outcome.journal.pop_back();
+  return outcome;
+}
+
+bool journalHas(const std::vector<std::string>& journal, const std::string& prefix) {
+  return std::any_of(journal.begin(), journal.end(),
+                     [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
+}
+
+std::string fail(const char* call, int nth, cudaError_t error) {
+  return std::string("answer ") + call + " " + std::to_string(nth) + " " + std::to_string(error) +
+         "\n";
+}
+
+// What -b 2 -t 4 prints with the stand-in's counter fixed.
+std::string fourNumbers() {
+  std::string text;
+  for (std::int32_t index = 0; index < 4; ++index) {
+    gpu::xorwow::State state = gpu::xorwow::seeded(generation::seedFrom(kCounter, index));
+    char number[32];
+    std::snprintf(number, sizeof number, index < 3 ? "%f\n" : "%f",
+                  gpu::xorwow::uniformDouble(state));
+    text += number;
+  }
+  return text;
+}
+
+std::string emulatedReport() {
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  return "Количество устройств CUDA: 1\n\nНазвание GPU: gpurand CPU emulation\n"
+         "Количество ядер CUDA: " +
+         std::to_string(192 * threads) + "\nМаксимальное количество потоков за вызов: 1024\n";
+}
+
+const std::string kDevice = "device 7.0 80 1024 Stand-in Tesla V100\n";
+const std::string kCounterLine = "counter " + std::to_string(kCounter) + "\n";
+
+TEST(CudaRuntimeProgram, RegistersOneModuleAndUnregistersItAtExit) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-v"}, {"-i"}, {"-b", "2", "-t", "4"}}) {
+    const Outcome outcome = runOnStandIn(kDevice, arguments);
+    const std::vector<std::string>& journal = outcome.journal;
+    const std::string shown = ::testing::PrintToString(arguments);
+    ASSERT_GE(journal.size(), 3u) << shown << ": no journal, so no unregistration";
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& entry) {
+                              return entry.rfind("__cudaRegisterFatBinary(", 0) == 0;
+                            }),
+              1)
+        << shown;
+    EXPECT_EQ(journal.front(), "__cudaRegisterFatBinary() = module#1") << shown;
+    EXPECT_EQ(journal[journal.size() - 2], "__cudaUnregisterFatBinary(module#1)") << shown;
+    EXPECT_EQ(journal.back(), "live allocations: 0") << shown;
+  }
+}
+
+TEST(CudaRuntimeProgram, EachFailingCallAsTheUserSeesIt) {
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string out;
+    std::string err;
+    int status;
+    bool released;  // whether cudaFree gave the buffer back
+    bool allocated;
+  };
+  const Case cases[] = {
+      {"none", kDevice + kCounterLine, fourNumbers(), "", 0, true, true},
+      {"a device count that fails: the emulated device serves, quietly",
+       kDevice + fail("cudaGetDeviceCount", 1, cudaErrorInsufficientDriver), "(4 numbers)", "", 0,
+       false, false},
+      {"no device: the same", "", "(4 numbers)", "", 0, false, false},
+      {"cudaMalloc", kDevice + fail("cudaMalloc", 1, cudaErrorMemoryAllocation), "",
+       "gpurand: ошибка CUDA при выделении памяти на устройстве: out of memory\n", 1, false, false},
+      {"cudaLaunchKernel", kDevice + fail("cudaLaunchKernel", 1, cudaErrorInvalidConfiguration), "",
+       "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n", 1, true, true},
+      {"cudaMemcpy", kDevice + fail("cudaMemcpy", 1, cudaErrorLaunchFailure), "",
+       "gpurand: ошибка CUDA при копировании результатов с устройства: unspecified launch "
+       "failure\n",
+       1, true, true},
+      // The values are already back: a buffer the runtime will not take back spoils nothing.
+      {"cudaFree", kDevice + kCounterLine + fail("cudaFree", 1, cudaErrorInvalidValue),
+       fourNumbers(), "", 0, false, true},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = runOnStandIn(c.setup, {"-b", "2", "-t", "4"});
+    const tests::ProgramResult& result = outcome.result;
+    ASSERT_FALSE(outcome.journal.empty()) << c.name << ": no journal, so no unregistration";
+    if (c.out == "(4 numbers)") {
+      EXPECT_EQ(tests::lines(result.out).size(), 4u) << c.name << ": " << result.out;
+      EXPECT_EQ(result.out.find("nan"), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(result.out, c.out) << c.name;
+    }
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_EQ(result.exitStatus, c.status) << c.name;
+    EXPECT_EQ(journalHas(outcome.journal, "cudaMalloc(32) -> device#1+0 = 0"), c.allocated)
+        << c.name;
+    EXPECT_EQ(journalHas(outcome.journal, "cudaFree(device#1+0) = 0"), c.released) << c.name;
+    EXPECT_EQ(outcome.journal.back(),
+              std::string("live allocations: ") + (c.allocated && !c.released ? "1" : "0"))
+        << c.name;
+  }
+}
+
+TEST(CudaRuntimeProgram, ALaunchThatFailsLaterPrintsNoBufferThatNoKernelWrote) {
+  // Refused at the call, and accepted but failing on the device, as the copy then reports.
+  const std::pair<std::string, std::string> failures[] = {
+      {fail("cudaLaunchKernel", 1, cudaErrorNoKernelImageForDevice),
+       "gpurand: ошибка CUDA при запуске ядра: no kernel image is available for execution on "
+       "the device\n"},
+      {fail("cudaMemcpy", 1, cudaErrorIllegalAddress),
+       "gpurand: ошибка CUDA при копировании результатов с устройства: an illegal memory access "
+       "was encountered\n"},
+  };
+  for (const auto& [failure, err] : failures) {
+    const Outcome outcome = runOnStandIn(kDevice + failure, {"-b", "1", "-t", "4"});
+    EXPECT_EQ(outcome.result.out, "") << failure;
+    EXPECT_EQ(outcome.result.err, err) << failure;
+    EXPECT_EQ(outcome.result.exitStatus, 1) << failure;
+  }
+}
+
+TEST(CudaRuntimeProgram, TheReportShowsWhatOnlyARuntimeCanGive) {
+  const std::string longName(255, 'N');
+  const std::string fullName(256, 'F');
+  struct Case {
+    const char* name;
+    std::string setup;
+    std::string out;
+    std::string err;
+  };
+  const auto lines = [](const std::string& name, int cores, int threads = 1024) {
+    return "Название GPU: " + name + "\nКоличество ядер CUDA: " + std::to_string(cores) +
+           "\nМаксимальное количество потоков за вызов: " + std::to_string(threads) + "\n";
+  };
+  const std::string one = "Количество устройств CUDA: 1\n\n";
+  const std::string unknown = "Неизвестное устройство\n";
+  const Case cases[] = {
+      {"3.7", "device 3.7 13 1024 Tesla K80\n", one + lines("Tesla K80", 2496), ""},
+      {"6.1", "device 6.1 20 1024 GeForce GTX 1080\n", one + lines("GeForce GTX 1080", 2560), ""},
+      {"7.0", "device 7.0 80 1024 Tesla V100\n", one + lines("Tesla V100", 5120), ""},
+      {"7.5", "device 7.5 40 1024 Tesla T4\n", one + unknown + lines("Tesla T4", 0), ""},
+      {"8.6", "device 8.6 84 1536 GeForce RTX 3090\n",
+       one + unknown + lines("GeForce RTX 3090", 0, 1536), ""},
+      {"two devices", "device 6.0 56 1024 Tesla P100\ndevice 8.6 84 1536 RTX A6000\n",
+       "Количество устройств CUDA: 2\n\n" + lines("Tesla P100", 3584) + unknown +
+           lines("RTX A6000", 0, 1536),
+       ""},
+      {"a failing property query",
+       "device 6.0 56 1024 Tesla P100\ndevice 3.7 13 1024 Tesla K80\n" +
+           fail("cudaGetDeviceProperties", 1, cudaErrorInitializationError),
+       one + lines("Tesla K80", 2496),
+       "gpurand: не удалось получить свойства устройства 0: initialization error\n"},
+      {"a device count that fails once the runtime served",
+       kDevice + fail("cudaGetDeviceCount", 2, cudaErrorInitializationError),
+       "Количество устройств CUDA: 0\n\n",
+       "gpurand: не удалось получить количество устройств CUDA: initialization error\n"},
+      {"a name of 255 bytes", "device 3.0 2 1024 " + longName + "\n", one + lines(longName, 384),
+       ""},
+      {"a name that fills the field, with no NUL", "device 3.0 2 1024 " + fullName + "\n",
+       one + lines(fullName, 384), ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = runOnStandIn(c.setup, {"-i"});
+    EXPECT_EQ(outcome.result.out, c.out) << c.name;
+    EXPECT_EQ(outcome.result.err, c.err) << c.name;
+    EXPECT_EQ(outcome.result.exitStatus, 0) << c.name;
+  }
+}
+
+TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no CUDA-capable device is detected"},
+      {fail("cudaGetDeviceCount", 1, cudaErrorInsufficientDriver),
+       "CUDA driver version is insufficient for CUDA runtime version"},
+      {kDevice + fail("cudaGetDeviceCount", 1, cudaErrorInitializationError),
+       "initialization error"},
+      // No device, and no error either.
+      {fail("cudaGetDeviceCount", 1, cudaSuccess), "устройств CUDA нет"},
+  };
+  for (const auto& [setup, reason] : cases) {
+    const Outcome outcome = runOnStandIn(setup, {"-i"});
+    EXPECT_EQ(outcome.result.out, emulatedReport()) << reason;
+    EXPECT_EQ(outcome.result.err, "gpurand: CUDA недоступна: " + reason +
+                                      "; работает эмуляция устройства на процессоре\n");
+    EXPECT_EQ(outcome.result.exitStatus, 0) << reason;
+    EXPECT_FALSE(journalHas(outcome.journal, "cudaGetDeviceProperties")) << reason;
+  }
+}
+
+}  // namespace
