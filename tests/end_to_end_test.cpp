@@ -9,6 +9,7 @@
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
 #include "tests/run_program.hpp"
+#include "tests/scratch_folder.hpp"
 
 namespace {
 
@@ -126,7 +127,8 @@ TEST(EndToEnd, NumbersChangeFromRunToRun) {
 }
 
 TEST(EndToEnd, WritesTheLastNumberInFullToAFile) {
-  const std::string path = ::testing::TempDir() + "gpurand-numbers.txt";
+  const tests::ScratchFolder scratch;
+  const std::string path = scratch.file("numbers.txt");
   const tests::ProgramResult result = runGpurand({"-b", "1", "-t", "3"}, Locale::C, path);
   EXPECT_EQ(result.exitStatus, 0);
   const std::vector<std::string> printed = lines(result.out);
