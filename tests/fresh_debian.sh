@@ -115,6 +115,14 @@ printf '%s\n' "$numbers"
 [ "$(grep -Ecx '[01]\.[0-9]{6}' <<<"$numbers")" -eq 4 ] ||
   fail "the main job did not print four numbers with a point"
 
+echo "=== the tests before their packages: check.sh names them"
+printf 'cd gpurand\n%s\n' "$test_command" | in_root root no-packages >"$root/root/no-packages.log" 2>&1 &&
+  fail "check.sh passed without its packages"
+cat "$root/root/no-packages.log"
+grep -q 'not installed:$' "$root/root/no-packages.log" &&
+  grep -q '^  apt-get update && apt-get install -y --no-install-recommends clang ' \
+    "$root/root/no-packages.log" || fail "check.sh did not name the missing packages"
+
 echo "=== the tests, as root"
 printf 'cd gpurand\n%s\n' "$tests_block" | in_root root tests >"$root/root/tests.log" 2>&1 || {
   tail -n 50 "$root/root/tests.log"
