@@ -42,7 +42,7 @@ test_command=$(grep -x 'bash tests/check.sh' <<<"$tests_block") ||
 needed=$(sed -n '/^packages=(/,/)/p' tests/check.sh | tr -d '()' | sed 's/^packages=//' |
   tr ' ' '\n' | grep . | sort)
 for list in "$tests_block" "$(cat .ci/run)"; do
-  missing=$(comm -23 <(echo "$needed") <(tr ' \\' '\n\n' <<<"$list" | grep . | sort -u))
+  missing=$(comm -23 <(echo "$needed") <(tr -c 'a-z0-9+.-' '\n' <<<"$list" | grep . | sort -u))
   [ -z "$missing" ] || fail "a package list lacks: $missing"
 done
 
@@ -119,9 +119,11 @@ echo "=== the tests before their packages: check.sh names them"
 printf 'cd gpurand\n%s\n' "$test_command" | in_root root no-packages >"$root/root/no-packages.log" 2>&1 &&
   fail "check.sh passed without its packages"
 cat "$root/root/no-packages.log"
-grep -q 'not installed:$' "$root/root/no-packages.log" &&
-  grep -q '^  apt-get update && apt-get install -y --no-install-recommends clang ' \
-    "$root/root/no-packages.log" || fail "check.sh did not name the missing packages"
+if ! grep -q 'not installed:$' "$root/root/no-packages.log" ||
+  ! grep -q '^  apt-get update && apt-get install -y --no-install-recommends clang ' \
+    "$root/root/no-packages.log"; then
+  fail "check.sh did not name the missing packages"
+fi
 
 echo "=== the tests, as root"
 printf 'cd gpurand\n%s\n' "$tests_block" | in_root root tests >"$root/root/tests.log" 2>&1 || {

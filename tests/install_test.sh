@@ -39,8 +39,9 @@ if (cd "$build" && PATH="$work/tools:$PATH" cpack -G DEB -B "$work/unfound" \
   -D "CMAKE_IGNORE_PATH=/usr/bin;/bin;/usr/local/bin") >"$work/unfound.log" 2>&1; then
   fail "cpack made a package without dpkg-shlibdeps: $(cat "$work/unfound.log")"
 fi
-grep -q 'need dpkg-shlibdeps, which cannot be found' "$work/unfound.log" &&
-  grep -q 'apt-get install dpkg-dev$' "$work/unfound.log" ||
+if ! grep -q 'need dpkg-shlibdeps, which cannot be found' "$work/unfound.log" ||
+  ! grep -q 'apt-get install dpkg-dev$' "$work/unfound.log"; then
   fail "cpack did not say what is missing: $(cat "$work/unfound.log")"
+fi
 ! ls "$work"/unfound/*.deb >/dev/null 2>&1 || fail "a package without Depends was left"
 echo "install checks passed"
