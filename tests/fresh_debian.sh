@@ -48,6 +48,10 @@ done
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-fresh.XXXXXX")
 chmod 755 "$root"  # the root of a system, which every user passes through
+# What is mounted inside the root, deepest first.
+mounts_in_root() {
+  awk -v root="$root/" 'index($2, root) == 1 { print $2 }' /proc/self/mounts | sort -r
+}
 cleanup() {
   # Whatever still runs inside the root was started by this script.
   local process point
@@ -56,15 +60,12 @@ cleanup() {
       kill "${process#/proc/}" 2>/dev/null || true
     fi
   done
-  for point in sys dev proc; do
-    if mountpoint -q "$root/$point"; then umount "$root/$point" || true; fi
-  done
-  for point in sys dev proc; do
-    if mountpoint -q "$root/$point"; then
-      echo "$root/$point is still mounted: $root is left in place" >&2
-      return
-    fi
-  done
+  for point in $(mounts_in_root); do umount "$point" || true; done
+  # Removing the root while the machine's /dev or /proc is mounted in it would remove theirs.
+  if [ -n "$(mounts_in_root)" ]; then
+    echo "still mounted in $root, which is left in place: $(mounts_in_root)" >&2
+    return
+  fi
   rm -rf "$root"
 }
 trap cleanup EXIT
