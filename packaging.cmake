@@ -2,7 +2,13 @@
 include(GNUInstallDirs)
 
 install(TARGETS gpurand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES cli/gpurand.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man pages carry the project's version. English is the page for every locale, and man
+# shows the Russian one under a Russian locale.
+configure_file(cli/gpurand.1.in man/gpurand.1 @ONLY)
+configure_file(cli/gpurand.ru.1.in man/ru/gpurand.1 @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/gpurand.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/ru/gpurand.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
 install(FILES cli/gpurand.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME gpurand)
 
@@ -20,6 +26,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The C library and whatever else the program is linked against, as dpkg-shlibdeps finds it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/packaging_deb_tools.cmake")
 # The texts need the Russian locale for the decimal comma; the GPU needs the driver, which
 # the statically linked CUDA runtime loads when it is there.
 set(gpurand_suggests "locales")

@@ -10,6 +10,32 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-60}
 
+# The Debian packages that the builds and the tests need; .ci/run and the README install
+# the same list.
+packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev locales dpkg-dev file groff-base
+  mandoc)
+if command -v dpkg-query >/dev/null; then
+  native=$(dpkg --print-architecture)
+  missing=()
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null |
+      grep -Eqx "installed ($native|all)" || missing+=("$package")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "tests/check.sh: the tests need these Debian packages, which are not installed:" >&2
+    echo "  ${missing[*]}" >&2
+    echo "Install them as root, then run this again:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# The tests keep their files in folders of their own under TMPDIR; this run gives them one
+# of its own too, and fails if they leave anything in it.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-check.XXXXXX")
+trap 'rm -rf "$run_tmp"' EXIT
+export TMPDIR=$run_tmp
+
 flavour() {
   local dir=$1
   shift
@@ -17,6 +43,13 @@ flavour() {
   cmake -S . -B "$dir" "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+  local left
+  left=$(find "$run_tmp" -mindepth 1 -maxdepth 1)
+  if [ -n "$left" ]; then
+    echo "FAIL: the tests of $dir left these behind in TMPDIR:" >&2
+    echo "$left" >&2
+    exit 1
+  fi
 }
 
 echo "=== build-fuzz: the scan under libFuzzer for ${fuzz_seconds} s"
@@ -45,4 +78,3 @@ else
 fi
 flavour build-emulated -DGPURAND_CUDA=OFF
 flavour build-sanitized -DGPURAND_CUDA=OFF -DGPURAND_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-

@@ -2,7 +2,6 @@
 // asked of the runtime from its start to its exit.
 #include <cuda_runtime_api.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "generation/cuda_rand_thread.hpp"
 #include "gpu/xorwow.hpp"
 #include "tests/run_program.hpp"
+#include "tests/scratch_folder.hpp"
 
 namespace {
 
@@ -27,16 +27,12 @@ struct Outcome {
 
 // Runs the program with the stand-in set up by `setup` (lines as GPURAND_STAND_IN takes them).
 Outcome runOnStandIn(const std::string& setup, const std::vector<std::string>& arguments) {
-  // Test processes run side by side.
-  static int runs = 0;
-  const std::string journalPath = ::testing::TempDir() + "gpurand-stand-in-journal-" +
-                                  std::to_string(getpid()) + "-" + std::to_string(++runs);
-  std::remove(journalPath.c_str());
+  const tests::ScratchFolder scratch;
+  const std::string journalPath = scratch.file("journal");
   const tests::Program program{
       GPURAND_EXECUTABLE, {"GPURAND_STAND_IN=" + setup, "GPURAND_STAND_IN_JOURNAL=" + journalPath}};
   Outcome outcome{tests::run(program, arguments, Locale::C), {}};
   outcome.journal = tests::lines(tests::readFile(journalPath));
-  std::remove(journalPath.c_str());
   if (!outcome.journal.empty() && outcome.journal.back().empty()) outcome.journal.pop_back();
   return outcome;
 }

@@ -11,6 +11,7 @@
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
 #include "tests/run_program.hpp"
+#include "tests/scratch_folder.hpp"
 
 namespace {
 
@@ -189,7 +190,8 @@ TEST_P(EndToEnd, NumbersChangeFromRunToRun) {
 }
 
 TEST_P(EndToEnd, WritesTheLastNumberInFullToAFile) {
-  const std::string path = ::testing::TempDir() + "gpurand-numbers-" + GetParam().name + ".txt";
+  const tests::ScratchFolder scratch;
+  const std::string path = scratch.file("numbers.txt");
   const tests::ProgramResult result = run({"-b", "1", "-t", "3"}, Locale::C, path);
   EXPECT_EQ(result.exitStatus, 0);
   const std::vector<std::string> printed = lines(result.out);

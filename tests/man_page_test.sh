@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
-# The man page renders without a warning and documents every option.
+# A man page renders without a warning, passes the linters that are installed, carries the
+# project's version and documents every option. Usage: man_page_test.sh PAGE en|ru VERSION
 set -euo pipefail
-page=$1
-fail() { echo "FAIL: $*"; exit 1; }
+page=$1 language=$2 version=$3
+fail() { echo "FAIL: $page: $*"; exit 1; }
 
-warnings=$(groff -ww -z -man -k -Tutf8 "$page" 2>&1)
+case $language in
+  # The English page is what man shows under C and every other locale: plain ASCII.
+  en) device=ascii sections=(NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" DEVICES NOTES EXAMPLES) ;;
+  ru) device=utf8 sections=(ИМЯ ОБЗОР ОПИСАНИЕ ОПЦИИ "КОД ВЫХОДА" УСТРОЙСТВА ЗАМЕЧАНИЯ ПРИМЕРЫ) ;;
+  *) fail "unknown language $language" ;;
+esac
+
+warnings=$(groff -ww -z -man -k -T"$device" "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warns: $warnings"
-if command -v mandoc >/dev/null; then mandoc -T lint -W warning "$page"; fi
+if command -v mandoc >/dev/null; then
+  # mandoc measures the name line after turning each Cyrillic letter into an eight-byte
+  # escape, so no Russian name line is short enough for it; that one note is not a fault.
+  lint=$(mandoc -T lint "$page" |
+    grep -v ':5:[0-9]*: STYLE: input text line longer than 80 bytes: gpurand \\- \\\[u' || true)
+  [ -z "$lint" ] || fail "mandoc: $lint"
+  echo "mandoc -T lint: clean"
+fi
+if command -v lexgrog >/dev/null; then
+  whatis=$(lexgrog "$page") || fail "lexgrog finds no name line: $whatis"
+  echo "lexgrog: $whatis"
+fi
 
-rendered=$(groff -man -k -Tutf8 -P-cbou "$page")
-for section in ИМЯ ОБЗОР ОПИСАНИЕ ОПЦИИ "КОД ВЫХОДА" УСТРОЙСТВА ЗАМЕЧАНИЯ; do
-  grep -q "^$section" <<<"$rendered" || fail "no section $section"
+grep -q "^\.TH GPURAND 1 \"[0-9-]*\" \"gpurand $version\" " "$page" ||
+  fail "the title line does not carry version $version: $(grep '^\.TH' "$page")"
+rendered=$(groff -man -k -T"$device" -P-cbou "$page")
+for section in "${sections[@]}"; do
+  grep -q "^$section\$" <<<"$rendered" || fail "no section $section"
 done
 for option in -b --blocks -t --threads -h --help -v --version -i --info; do
   grep -qE -- "(^|[ ,])$option( |,|$)" <<<"$rendered" || fail "option $option is not documented"

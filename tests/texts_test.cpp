@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/run_program.hpp"
+#include "tests/scratch_folder.hpp"
 
 namespace {
 
@@ -23,7 +24,8 @@ struct Text {
 TEST(Texts, UsageAndManualAreExactThroughAPipeAndAFile) {
   ASSERT_FALSE(kUsage.empty());
   ASSERT_FALSE(kManual.empty());
-  const std::string file = ::testing::TempDir() + "gpurand-text.txt";
+  const tests::ScratchFolder scratch;
+  const std::string file = scratch.file("text.txt");
   const Text texts[] = {
       {{}, kUsage},
       {{"-h"}, kManual},
