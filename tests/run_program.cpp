@@ -76,8 +76,7 @@ ProgramResult spawn(const std::string& file, std::vector<std::string> words,
   envp.push_back(nullptr);
 
   pid_t pid;
-  const int spawned =
-      posix_spawnp(&pid, file.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, file.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (outPipe[1] >= 0) close(outPipe[1]);
   close(errPipe[1]);
