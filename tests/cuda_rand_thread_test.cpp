@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gpu/xorwow.hpp"
+#include "tests/fixed_counter_threads.hpp"
 
 namespace {
 
@@ -53,15 +54,6 @@ TEST(GlobalThreadIndex, WrapsModuloTwoToTheThirtyTwo) {
   }
 }
 
-// The kernel's services with a counter the test sets.
-struct FixedCounterServices {
-  static inline std::int32_t counter = 0;
-  using State = gpu::xorwow::State;
-  static std::int32_t readCycleCounter() { return counter; }
-  static void seed(std::uint64_t seed, State* state) { *state = gpu::xorwow::seeded(seed); }
-  static double uniformDouble(State* state) { return gpu::xorwow::uniformDouble(*state); }
-};
-
 double expectedValue(std::int32_t counter, std::int32_t index) {
   gpu::xorwow::State state = gpu::xorwow::seeded(seedFrom(counter, index));
   return gpu::xorwow::uniformDouble(state);
@@ -74,11 +66,10 @@ class CudaRandThread : public ::testing::Test {
 
   // Runs the given threads of one block over a buffer with guard elements on both sides.
   std::vector<double> run(std::uint32_t blockIndex, std::int32_t counter) {
-    FixedCounterServices::counter = counter;
     std::vector<double> memory(kGuard + kBlockSize + kGuard, kUntouched);
     for (std::uint32_t thread = 0; thread < kBlockSize; ++thread) {
-      generation::runCudaRandThread<FixedCounterServices>(memory.data() + kGuard,
-                                                          {blockIndex, kBlockSize, thread});
+      tests::runEmulatedThreadWithCounter(memory.data() + kGuard, {blockIndex, kBlockSize, thread},
+                                          counter);
     }
     return memory;
   }
