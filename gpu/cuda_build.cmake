@@ -12,7 +12,11 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/cuda_probe.cmake)
 
 set(GPURAND_WITH_CUDA OFF)
-if(NOT GPURAND_CUDA STREQUAL "OFF")
+if(GPURAND_CUDA STREQUAL "AUTO" AND CMAKE_CROSSCOMPILING)
+  # A toolkit found here builds for this machine; whether it can target the cross build's CPU
+  # is not for AUTO to guess, and a wrong guess fails only at the final link.
+  message(STATUS "gpurand: a cross build leaves the CUDA runtime out unless GPURAND_CUDA is ON")
+elseif(NOT GPURAND_CUDA STREQUAL "OFF")
   gpurand_find_cuda_compiler(gpurand_nvcc)
   if(NOT gpurand_nvcc)
     set(gpurand_cuda_unusable "no CUDA compiler was found")

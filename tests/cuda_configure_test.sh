@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2016  # the stand-ins' bodies expand their own arguments
 # Configures the project with CUDA compilers that cannot serve: AUTO goes on with the
-# emulated device and says why, ON stops and says why.
+# emulated device and says why, ON stops and says why. A cross build under AUTO leaves the
+# CUDA runtime out before it looks at a compiler.
 # Usage: cuda_configure_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 source=$1 work=$2
@@ -27,9 +28,10 @@ esac'
 failures=0
 check() {
   local mode=$1 nvcc=$2 status=$3 expected=$4
-  local dir="$work/build-$nvcc-$mode" got=0
+  shift 4  # further words go to cmake
+  local dir="$work/build-$nvcc-$mode${1:+-more}" got=0
   cmake -S "$source" -B "$dir" -DGPURAND_CUDA="$mode" -DCMAKE_CUDA_COMPILER="$work/$nvcc" \
-    -DBUILD_TESTING=OFF >"$dir.log" 2>&1 || got=$?
+    -DBUILD_TESTING=OFF "$@" >"$dir.log" 2>&1 || got=$?
   if [ "$got" -ne "$status" ] || ! tr -s ' \n' ' ' <"$dir.log" | grep -qF -- "$expected"; then
     echo "FAIL: GPURAND_CUDA=$mode with $nvcc: exit $got (expected $status), log:"
     cat "$dir.log"
@@ -45,4 +47,7 @@ check ON broken 1 "GPURAND_CUDA is ON but $work/broken does not run"
 check AUTO no-arch-list 0 "--list-gpu-arch named no architecture"
 check AUTO cannot-compile 0 "cannot compile device code for 75: fake nvcc: no device compiler"
 check ON cannot-compile 1 "GPURAND_CUDA is ON but $work/cannot-compile cannot compile"
+# Naming the target system makes a cross build; the host's compilers serve for configuring.
+check AUTO cannot-compile 0 "a cross build leaves the CUDA runtime out unless GPURAND_CUDA is ON" \
+  -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64
 [ "$failures" -eq 0 ]
