@@ -143,6 +143,12 @@ TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
        "gpurand: неверное значение опции -b: «\\e[31mRED\\e[0m\\nforged line» (нужно целое "
        "число от -2147483648 до 2147483647)\n",
        2},
+      // A right-to-left override would reverse the rest of the line on a bidi terminal.
+      {{"-b", "\u202e12345", "-t", "2"},
+       "",
+       "gpurand: неверное значение опции -b: «\\u202E12345» (нужно целое число от -2147483648 "
+       "до 2147483647)\n",
+       2},
       {{"--blocks", "99999999999"},
        "",
        "gpurand: неверное значение опции --blocks: «99999999999» (нужно целое число от "
