@@ -66,6 +66,51 @@ void appendHexEscape(std::string& out, unsigned char byte) {
   out += kDigits[byte & 0x0f];
 }
 
+char32_t codePoint(std::string_view sequence) {
+  if (sequence.size() == 1) return byteAt(sequence, 0);
+  constexpr unsigned char kLeadBits[] = {0, 0, 0x1f, 0x0f, 0x07};
+  char32_t point = byteAt(sequence, 0) & kLeadBits[sequence.size()];
+  for (std::size_t i = 1; i < sequence.size(); ++i)
+    point = point << 6 | (byteAt(sequence, i) & 0x3f);
+  return point;
+}
+
+// Characters that have no glyph of their own, as Unicode 15.1 assigns them: the format
+// characters (general category Cf: the bidirectional controls, which reorder the rest of a
+// terminal's line, the zero-width characters, the soft hyphen, the byte order mark, the tags),
+// the line and paragraph separators (Zl, Zp), which break the line, and the other
+// default-ignorable code points, which a terminal shows as nothing (variation selectors,
+// Hangul fillers, the combining grapheme joiner, and the ranges kept for more of them).
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+constexpr CodePointRange kShownAsNothing[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+    {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+    {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+    {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0000, 0xE0FFF},
+};
+
+bool isShownAsNothing(char32_t point) {
+  for (const CodePointRange& range : kShownAsNothing) {
+    if (point < range.first) return false;
+    if (point <= range.last) return true;
+  }
+  return false;
+}
+
+// As bash's $'...' writes a code point: \u and four hex digits, or \U and eight.
+void appendCodePointEscape(std::string& out, char32_t point) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  const int digits = point > 0xFFFF ? 8 : 4;
+  out += point > 0xFFFF ? "\\U" : "\\u";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kDigits[point >> shift & 0xf];
+}
+
 }  // namespace
 
 std::string escapeArgument(std::string_view text) {
@@ -93,6 +138,9 @@ std::string escapeArgument(std::string_view text) {
     } else if (isC1Control) {
       appendHexEscape(shown, byte);
       appendHexEscape(shown, byteAt(text, i + 1));
+      i += length;
+    } else if (const char32_t point = codePoint(text.substr(i, length)); isShownAsNothing(point)) {
+      appendCodePointEscape(shown, point);
       i += length;
     } else {
       shown.append(text.substr(i, length));

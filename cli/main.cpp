@@ -41,7 +41,8 @@ int carryOut(const cli::Command& command) {
         } else if constexpr (std::is_same_v<Chosen, cli::ShowDeviceReport>) {
           const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
           if (serving.cudaUnavailable) cli::printCudaUnavailable(stderr, *serving.cudaUnavailable);
-          for (const auto& failure : report::printDeviceReport(*serving.platform, stdout)) {
+          for (const auto& failure :
+               report::printDeviceReport(*serving.platform, serving.deviceCount, stdout)) {
             cli::printReportFailure(stderr, failure);
           }
         } else if constexpr (std::is_same_v<Chosen, cli::Generate>) {

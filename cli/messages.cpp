@@ -20,6 +20,16 @@ const char* stepName(generation::Step step) {
   return "";
 }
 
+// A CUDA version as the runtime encodes it, 1000 × major + 10 × minor, as "major.minor".
+struct VersionText {
+  char text[24];
+};
+VersionText cudaVersion(int version) {
+  VersionText shown;
+  std::snprintf(shown.text, sizeof shown.text, "%d.%d", version / 1000, version % 1000 / 10);
+  return shown;
+}
+
 }  // namespace
 
 void printRejectedValue(std::FILE* err, const RejectValue& rejected) {
@@ -30,24 +40,34 @@ void printRejectedValue(std::FILE* err, const RejectValue& rejected) {
 }
 
 void printGenerationFailure(std::FILE* err, const generation::Failure& failure) {
-  std::fprintf(err, "gpurand: ошибка %s: %s\n", stepName(failure.step), failure.errorText.c_str());
+  std::fprintf(err, "gpurand: ошибка %s: %s\n", stepName(failure.step), failure.errorText);
 }
 
 void printReportFailure(std::FILE* err, const report::QueryFailure& failure) {
-  if (failure.query == report::QueryFailure::Query::DeviceCount) {
-    std::fprintf(err, "gpurand: не удалось получить количество устройств CUDA: %s\n",
-                 failure.errorText.c_str());
-  } else {
-    std::fprintf(err, "gpurand: не удалось получить свойства устройства %d: %s\n",
-                 failure.deviceIndex, failure.errorText.c_str());
-  }
+  std::fprintf(err, "gpurand: не удалось получить свойства устройства %d: %s\n",
+               failure.deviceIndex, failure.errorText);
 }
 
 void printCudaUnavailable(std::FILE* err, const gpu::CudaUnavailable& unavailable) {
-  const char* reason =
-      unavailable.errorText.empty() ? "устройств CUDA нет" : unavailable.errorText.c_str();
-  std::fprintf(err, "gpurand: CUDA недоступна: %s; работает эмуляция устройства на процессоре\n",
-               reason);
+  using Reason = gpu::CudaUnavailable::Reason;
+  std::fputs("gpurand: CUDA недоступна: ", err);
+  switch (unavailable.reason) {
+    case Reason::NoDevice:
+      std::fputs("устройств CUDA нет", err);
+      break;
+    case Reason::NoDriver:
+      std::fputs("не удалось загрузить драйвер NVIDIA (libcuda.so.1)", err);
+      break;
+    case Reason::DriverTooOld:
+      std::fprintf(err, "драйвер NVIDIA поддерживает CUDA %s, этой сборке нужна CUDA %s",
+                   cudaVersion(unavailable.driverVersion).text,
+                   cudaVersion(unavailable.runtimeVersion).text);
+      break;
+    case Reason::RuntimeError:
+      std::fputs(unavailable.errorText, err);
+      break;
+  }
+  std::fputs("; работает эмуляция устройства на процессоре\n", err);
 }
 
 void printOutOfMemory(std::FILE* err) { std::fputs("gpurand: недостаточно памяти\n", err); }

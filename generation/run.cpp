@@ -17,7 +17,12 @@ class DeviceBuffer {
     if (address_ != nullptr) platform_.release(address_);
   }
 
-  gpu::Status allocate(std::size_t bytes) { return platform_.allocate(bytes, address_); }
+  gpu::Status allocate(std::size_t bytes) {
+    double* address = nullptr;
+    const gpu::Status status = platform_.allocate(bytes, address);
+    if (status.ok) address_ = address;
+    return status;
+  }
   double* address() const { return address_; }
 
  private:
@@ -33,20 +38,22 @@ std::optional<Failure> generateValues(gpu::Platform& platform, std::int32_t bloc
   const std::size_t bytes = count * sizeof(double);
 
   DeviceBuffer device(platform);
-  if (gpu::Status status = device.allocate(bytes); !status.ok) {
-    return Failure{Step::DeviceAllocation, std::move(status.errorText)};
+  if (const gpu::Status status = device.allocate(bytes); !status.ok) {
+    return Failure{Step::DeviceAllocation, status.errorText};
   }
   const gpu::LaunchShape shape{static_cast<std::uint32_t>(blockCount),
                                static_cast<std::uint32_t>(threadCount)};
-  if (gpu::Status status = platform.launch(cudaRandKernel(), shape, device.address()); !status.ok) {
-    return Failure{Step::Launch, std::move(status.errorText)};
+  if (const gpu::Status status = platform.launch(cudaRandKernel(), shape, device.address());
+      !status.ok) {
+    return Failure{Step::Launch, status.errorText};
   }
   // Only once the device has taken the launch: a thread count that no device accepts asks
   // for up to 16 GiB here.
   std::unique_ptr<double[]> host(new (std::nothrow) double[count]);
   if (!host) return Failure{Step::HostAllocation, "out of memory"};
-  if (gpu::Status status = platform.copyToHost(host.get(), device.address(), bytes); !status.ok) {
-    return Failure{Step::CopyBack, std::move(status.errorText)};
+  if (const gpu::Status status = platform.copyToHost(host.get(), device.address(), bytes);
+      !status.ok) {
+    return Failure{Step::CopyBack, status.errorText};
   }
   values = std::move(host);
   return std::nullopt;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "gpu/platform.hpp"
 
@@ -14,7 +13,7 @@ enum class Step { HostAllocation, DeviceAllocation, Launch, CopyBack };
 
 struct Failure {
   Step step;
-  std::string errorText;
+  const char* errorText;  // the platform's, which lives as long as the program
 };
 
 // Launches cudaRand on blockCount blocks of threadCount threads and returns the threadCount

@@ -3,6 +3,6 @@
 // Linked instead of the CUDA runtime platform when the program is built without CUDA.
 namespace gpu {
 
-std::unique_ptr<Platform> makeCudaRuntimePlatform() { return nullptr; }
+std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices() { return std::nullopt; }
 
 }  // namespace gpu

@@ -42,13 +42,50 @@ class CudaRuntimePlatform final : public Platform {
     return statusOf(cudaMemcpy(hostBuffer, deviceBuffer, bytes, cudaMemcpyDeviceToHost));
   }
 
-  Status release(double* deviceBuffer) override { return statusOf(cudaFree(deviceBuffer)); }
+  Status release(double* deviceBuffer) noexcept override {
+    return statusOf(cudaFree(deviceBuffer));
+  }
 };
+
+// The runtime gives one error for no driver and for a driver too old, and the same for a
+// driver library that cannot be loaded; its versions tell them apart.
+CudaUnavailable whyNoDevice(cudaError_t countError) {
+  using Reason = CudaUnavailable::Reason;
+  CudaUnavailable why{Reason::RuntimeError, cudaGetErrorString(countError), 0, 0};
+  int driver = 0;
+  int runtime = 0;
+  if (cudaDriverGetVersion(&driver) != cudaSuccess ||
+      cudaRuntimeGetVersion(&runtime) != cudaSuccess) {
+    return why;
+  }
+  // The driver's version is 0 where no driver library could be loaded.
+  if (driver == 0) {
+    why.reason = Reason::NoDriver;
+  } else if (countError == cudaErrorInsufficientDriver && driver < runtime) {
+    why = {Reason::DriverTooOld, why.errorText, driver, runtime};
+  }
+  return why;
+}
 
 }  // namespace
 
 std::unique_ptr<Platform> makeCudaRuntimePlatform() {
   return std::make_unique<CudaRuntimePlatform>();
+}
+
+std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices() {
+  CudaRuntimeDevices devices;
+  // Without a driver, with one too old for the runtime, or without a device, the runtime
+  // answers with an error rather than with zero devices.
+  int count = 0;
+  const cudaError_t error = cudaGetDeviceCount(&count);
+  if (error == cudaSuccess && count > 0) {
+    devices.platform = makeCudaRuntimePlatform();
+    devices.count = count;
+  } else if (error != cudaSuccess) {
+    devices.unavailable = whyNoDevice(error);
+  }
+  return devices;
 }
 
 }  // namespace gpu

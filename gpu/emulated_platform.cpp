@@ -47,8 +47,16 @@ Status EmulatedPlatform::allocate(std::size_t bytes, double*& deviceBuffer) {
   // for a launch that the device then refuses costs no more than its address space.
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return Status::failure(kOutOfMemory);
-  deviceBuffer = static_cast<double*>(memory);
-  allocationBytes_[deviceBuffer] = bytes;
+  auto* buffer = static_cast<double*>(memory);
+  // Where the host has no memory left for the record, the mapping goes too, and the host's
+  // failure travels on.
+  try {
+    allocationBytes_.emplace(buffer, bytes);
+  } catch (...) {
+    munmap(memory, bytes);
+    throw;
+  }
+  deviceBuffer = buffer;
   return Status::success();
 }
 
@@ -82,7 +90,7 @@ Status EmulatedPlatform::copyToHost(double* hostBuffer, const double* deviceBuff
   return Status::success();
 }
 
-Status EmulatedPlatform::release(double* deviceBuffer) {
+Status EmulatedPlatform::release(double* deviceBuffer) noexcept {
   if (deviceBuffer == nullptr) return Status::success();
   const auto allocation = allocationBytes_.find(deviceBuffer);
   if (allocation == allocationBytes_.end()) return Status::failure(kInvalidValue);

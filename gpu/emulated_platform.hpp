@@ -26,7 +26,7 @@ class EmulatedPlatform final : public Platform {
   Status allocate(std::size_t bytes, double*& deviceBuffer) override;
   Status launch(const Kernel& kernel, LaunchShape shape, double* deviceBuffer) override;
   Status copyToHost(double* hostBuffer, const double* deviceBuffer, std::size_t bytes) override;
-  Status release(double* deviceBuffer) override;
+  Status release(double* deviceBuffer) noexcept override;
 
  private:
   // Device memory is host memory; the sizes let the device refuse what a GPU would.

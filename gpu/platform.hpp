@@ -11,12 +11,15 @@
 // emulated device. Every call reports a status that carries the runtime's error text.
 namespace gpu {
 
+// The error texts are the runtime's own, which live as long as the program: a status is made
+// without allocating, so that a failure can be reported where memory has run out, and a
+// release can report one from a destructor.
 struct Status {
   bool ok = true;
-  std::string errorText;
+  const char* errorText = "";
 
   static Status success() { return {}; }
-  static Status failure(std::string text) { return {false, std::move(text)}; }
+  static Status failure(const char* text) { return {false, text}; }
 };
 
 struct DeviceProperties {
@@ -38,21 +41,45 @@ class Platform {
   virtual Status launch(const Kernel& kernel, LaunchShape shape, double* deviceBuffer) = 0;
   // Synchronous: returns once the kernel has finished and the values are in hostBuffer.
   virtual Status copyToHost(double* hostBuffer, const double* deviceBuffer, std::size_t bytes) = 0;
-  virtual Status release(double* deviceBuffer) = 0;
+  // Called from destructors, also while an exception unwinds.
+  virtual Status release(double* deviceBuffer) noexcept = 0;
 };
 
-// The real CUDA runtime, or nullptr when the program is built without it.
+// The real CUDA runtime; only in a build with it.
 std::unique_ptr<Platform> makeCudaRuntimePlatform();
 
 // Why the CUDA runtime, built in, does not serve.
 struct CudaUnavailable {
-  // The runtime's own text for the failed device count; empty when it reported no device
-  // without an error.
-  std::string errorText;
+  enum class Reason {
+    NoDevice,      // the device count is 0, without an error
+    NoDriver,      // no driver library could be loaded
+    DriverTooOld,  // the driver supports an older CUDA than the runtime needs
+    RuntimeError,  // anything else, in the runtime's words
+  };
+  Reason reason = Reason::NoDevice;
+  // The runtime's own text for the failed device count.
+  const char* errorText = "";
+  // As cudaDriverGetVersion and cudaRuntimeGetVersion give them, 1000 × major + 10 × minor;
+  // known for DriverTooOld.
+  int driverVersion = 0;
+  int runtimeVersion = 0;
 };
+
+// The CUDA runtime's answer to the device count, asked once: the runtime with its devices, or
+// no platform and why.
+struct CudaRuntimeDevices {
+  std::unique_ptr<Platform> platform;
+  int count = 0;
+  CudaUnavailable unavailable;
+};
+
+// nullopt where the program is built without the CUDA runtime.
+std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices();
 
 struct ServingPlatform {
   std::unique_ptr<Platform> platform;
+  // Queried once, as the platform was chosen: the report and the generation run see the same.
+  int deviceCount = 0;
   std::optional<CudaUnavailable> cudaUnavailable;
 };
 

@@ -5,18 +5,16 @@ namespace gpu {
 
 ServingPlatform chooseServingPlatform() {
   ServingPlatform serving;
-  if (std::unique_ptr<Platform> cuda = makeCudaRuntimePlatform()) {
-    // Without a driver, with one too old for the runtime, or without a device, the runtime
-    // answers with an error rather than with zero devices.
-    int count = 0;
-    const Status status = cuda->deviceCount(count);
-    if (status.ok && count > 0) {
-      serving.platform = std::move(cuda);
+  if (std::optional<CudaRuntimeDevices> cuda = queryCudaRuntimeDevices()) {
+    if (cuda->platform) {
+      serving.platform = std::move(cuda->platform);
+      serving.deviceCount = cuda->count;
       return serving;
     }
-    serving.cudaUnavailable = CudaUnavailable{status.ok ? std::string() : status.errorText};
+    serving.cudaUnavailable = cuda->unavailable;
   }
   serving.platform = std::make_unique<EmulatedPlatform>();
+  serving.platform->deviceCount(serving.deviceCount);
   return serving;
 }
 

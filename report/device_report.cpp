@@ -22,27 +22,22 @@ void printDevice(std::FILE* out, const gpu::DeviceProperties& device) {
 
 }  // namespace
 
-std::vector<QueryFailure> printDeviceReport(gpu::Platform& platform, std::FILE* out) {
+std::vector<QueryFailure> printDeviceReport(gpu::Platform& platform, int deviceCount,
+                                            std::FILE* out) {
   std::vector<QueryFailure> failures;
-  int count = 0;
-  if (gpu::Status status = platform.deviceCount(count); !status.ok) {
-    failures.push_back({QueryFailure::Query::DeviceCount, 0, std::move(status.errorText)});
-    count = 0;
-  }
-
-  // Every record is read before the count line, so that the line counts what follows it.
+  // Every record is read before anything is printed: where memory runs out on the way, no
+  // part of a report goes out.
   std::vector<gpu::DeviceProperties> devices;
-  for (int index = 0; index < count; ++index) {
+  for (int index = 0; index < deviceCount; ++index) {
     gpu::DeviceProperties properties;
-    if (gpu::Status status = platform.deviceProperties(index, properties); !status.ok) {
-      failures.push_back(
-          {QueryFailure::Query::DeviceProperties, index, std::move(status.errorText)});
+    if (const gpu::Status status = platform.deviceProperties(index, properties); !status.ok) {
+      failures.push_back({index, status.errorText});
       continue;
     }
     devices.push_back(std::move(properties));
   }
 
-  std::fprintf(out, "Количество устройств CUDA: %zu\n\n", devices.size());
+  std::fprintf(out, "Количество устройств CUDA: %d\n\n", deviceCount);
   for (const gpu::DeviceProperties& device : devices) printDevice(out, device);
   return failures;
 }

@@ -1,23 +1,23 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "gpu/platform.hpp"
 
 namespace report {
 
+// A device whose properties could not be read.
 struct QueryFailure {
-  enum class Query { DeviceCount, DeviceProperties };
-  Query query;
-  int deviceIndex;  // for DeviceProperties
-  std::string errorText;
+  int deviceIndex;
+  const char* errorText;
 };
 
-// Prints the device count and, for each device in index order, its name, CUDA cores and
-// threads per block. A device whose properties cannot be read is left out of the report
-// and of its count; what failed is returned.
-std::vector<QueryFailure> printDeviceReport(gpu::Platform& platform, std::FILE* out);
+// Prints the device count, as the platform gave it when it was chosen to serve, and for each
+// device in index order its name, CUDA cores and threads per block. A device whose
+// properties cannot be read is left out of the lines that follow the count; what failed is
+// returned.
+std::vector<QueryFailure> printDeviceReport(gpu::Platform& platform, int deviceCount,
+                                            std::FILE* out);
 
 }  // namespace report

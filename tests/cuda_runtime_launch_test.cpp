@@ -109,7 +109,7 @@ TEST(CudaRuntimeLaunch, AStoreOutsideTheBufferIsCaughtAndNothingComesBack) {
   EXPECT_TRUE(platform->launch(generation::cudaRandKernel(), {1, 8}, buffer).ok);
   std::vector<double> host(4, 0.5);
   const gpu::Status copy = platform->copyToHost(host.data(), buffer, 4 * sizeof(double));
-  EXPECT_EQ(copy.errorText, "an illegal memory access was encountered");
+  EXPECT_STREQ(copy.errorText, "an illegal memory access was encountered");
   EXPECT_EQ(host, std::vector<double>(4, 0.5));
   EXPECT_TRUE(platform->release(buffer).ok);
 }

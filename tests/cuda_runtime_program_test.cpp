@@ -182,15 +182,12 @@ TEST(CudaRuntimeProgram, TheReportShowsWhatOnlyARuntimeCanGive) {
        "Количество устройств CUDA: 2\n\n" + lines("Tesla P100", 3584) + unknown +
            lines("RTX A6000", 0, 1536),
        ""},
+      // Still counted: the runtime serves with it.
       {"a failing property query",
        "device 6.0 56 1024 Tesla P100\ndevice 3.7 13 1024 Tesla K80\n" +
            fail("cudaGetDeviceProperties", 1, cudaErrorInitializationError),
-       one + lines("Tesla K80", 2496),
+       "Количество устройств CUDA: 2\n\n" + lines("Tesla K80", 2496),
        "gpurand: не удалось получить свойства устройства 0: initialization error\n"},
-      {"a device count that fails once the runtime served",
-       kDevice + fail("cudaGetDeviceCount", 2, cudaErrorInitializationError),
-       "Количество устройств CUDA: 0\n\n",
-       "gpurand: не удалось получить количество устройств CUDA: initialization error\n"},
       {"a name of 255 bytes", "device 3.0 2 1024 " + longName + "\n", one + lines(longName, 384),
        ""},
       {"a name that fills the field, with no NUL", "device 3.0 2 1024 " + fullName + "\n",
@@ -205,10 +202,26 @@ TEST(CudaRuntimeProgram, TheReportShowsWhatOnlyARuntimeCanGive) {
 }
 
 TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
+  const std::string insufficient = fail("cudaGetDeviceCount", 1, cudaErrorInsufficientDriver);
   const std::pair<std::string, std::string> cases[] = {
       {"", "no CUDA-capable device is detected"},
-      {fail("cudaGetDeviceCount", 1, cudaErrorInsufficientDriver),
+      // The runtime's error is the same for no driver and for one too old; its versions
+      // tell them apart: 0 where no driver library could be loaded.
+      {insufficient + "driver 0\nruntime 13000\n",
+       "не удалось загрузить драйвер NVIDIA (libcuda.so.1)"},
+      {insufficient + "driver 12020\nruntime 13000\n",
+       "драйвер NVIDIA поддерживает CUDA 12.2, этой сборке нужна CUDA 13.0"},
+      {insufficient + "driver 11040\nruntime 11080\n",
+       "драйвер NVIDIA поддерживает CUDA 11.4, этой сборке нужна CUDA 11.8"},
+      // A driver as new as the runtime, or versions the runtime does not give: its own words.
+      {insufficient + "driver 13000\nruntime 13000\n",
        "CUDA driver version is insufficient for CUDA runtime version"},
+      {insufficient + "driver 12020\n" + fail("cudaDriverGetVersion", 1, cudaErrorInvalidValue),
+       "CUDA driver version is insufficient for CUDA runtime version"},
+      {insufficient + "driver 12020\n" + fail("cudaRuntimeGetVersion", 1, cudaErrorInvalidValue),
+       "CUDA driver version is insufficient for CUDA runtime version"},
+      // An older driver that the runtime accepts, on a machine without a GPU.
+      {"driver 12020\nruntime 12080\n", "no CUDA-capable device is detected"},
       {kDevice + fail("cudaGetDeviceCount", 1, cudaErrorInitializationError),
        "initialization error"},
       // No device, and no error either.
@@ -221,6 +234,49 @@ TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
                                       "; работает эмуляция устройства на процессоре\n");
     EXPECT_EQ(outcome.result.exitStatus, 0) << reason;
     EXPECT_FALSE(journalHas(outcome.journal, "cudaGetDeviceProperties")) << reason;
+  }
+}
+
+// Whichever query fails, -i describes the device on which -b/-t run, and asks the runtime for
+// the device count once.
+TEST(CudaRuntimeProgram, InfoAndTheMainJobAgreeOnTheServingDevice) {
+  const std::string twoDevices = "device 6.0 56 1024 Tesla P100\n" + kDevice;
+  const std::string setups[] = {
+      kDevice,
+      twoDevices,
+      kDevice + fail("cudaGetDeviceCount", 1, cudaErrorInitializationError),
+      kDevice + fail("cudaGetDeviceCount", 1, cudaErrorInsufficientDriver),
+      kDevice + fail("cudaGetDeviceCount", 2, cudaErrorInitializationError),
+      kDevice + fail("cudaGetDeviceCount", 1, cudaSuccess) + "driver 0\n",
+      kDevice + fail("cudaGetDeviceProperties", 1, cudaErrorInitializationError),
+      twoDevices + fail("cudaGetDeviceProperties", 1, cudaErrorInitializationError),
+      twoDevices + fail("cudaGetDeviceProperties", 2, cudaErrorUnknown),
+      kDevice + fail("cudaDriverGetVersion", 1, cudaErrorInitializationError),
+      "",
+  };
+  for (const std::string& setup : setups) {
+    const Outcome info = runOnStandIn(setup, {"-i"});
+    const Outcome job = runOnStandIn(setup, {"-b", "1", "-t", "2"});
+    EXPECT_EQ(info.result.exitStatus, 0) << setup;
+    EXPECT_EQ(job.result.exitStatus, 0) << setup;
+    for (const Outcome* outcome : {&info, &job}) {
+      EXPECT_EQ(std::count_if(outcome->journal.begin(), outcome->journal.end(),
+                              [](const std::string& entry) {
+                                return entry.rfind("cudaGetDeviceCount(", 0) == 0;
+                              }),
+                1)
+          << setup;
+    }
+    const bool onTheRuntime = journalHas(job.journal, "cudaLaunchKernel(");
+    const bool reportsTheRuntime =
+        info.result.out.find("gpurand CPU emulation") == std::string::npos &&
+        info.result.err.find("CUDA недоступна") == std::string::npos;
+    EXPECT_EQ(reportsTheRuntime, onTheRuntime) << setup << info.result.out << info.result.err;
+    if (onTheRuntime) {
+      const std::string count = info.result.out.substr(0, info.result.out.find('\n'));
+      const bool two = setup.rfind(twoDevices, 0) == 0;
+      EXPECT_EQ(count, std::string("Количество устройств CUDA: ") + (two ? "2" : "1")) << setup;
+    }
   }
 }
 

@@ -53,7 +53,9 @@ TEST(DeviceReport, WorksOutTheCoreCountOfKnownDevices) {
     tests::FakePlatform platform;
     platform.devices = {example.device};
     tests::MemoryStream out;
-    EXPECT_TRUE(report::printDeviceReport(platform, out.file()).empty());
+    EXPECT_TRUE(
+        report::printDeviceReport(platform, static_cast<int>(platform.devices.size()), out.file())
+            .empty());
     EXPECT_EQ(out.text(), "Количество устройств CUDA: 1\n\n" +
                               deviceLines(example.device.name.c_str(), example.cores));
   }
@@ -64,7 +66,7 @@ TEST(DeviceReport, PutsTheUnknownDeviceMessageBeforeAnUnknownDevice) {
     tests::FakePlatform platform;
     platform.devices = {device("NVIDIA Future", major, minor, 80)};
     tests::MemoryStream out;
-    report::printDeviceReport(platform, out.file());
+    report::printDeviceReport(platform, static_cast<int>(platform.devices.size()), out.file());
     EXPECT_EQ(out.text(), "Количество устройств CUDA: 1\n\nНеизвестное устройство\n" +
                               deviceLines("NVIDIA Future", 0))
         << major << "." << minor;
@@ -74,42 +76,31 @@ TEST(DeviceReport, PutsTheUnknownDeviceMessageBeforeAnUnknownDevice) {
 TEST(DeviceReport, ListsDevicesInIndexOrderWithNothingBetweenThem) {
   tests::FakePlatform none;
   tests::MemoryStream empty;
-  EXPECT_TRUE(report::printDeviceReport(none, empty.file()).empty());
+  EXPECT_TRUE(report::printDeviceReport(none, 0, empty.file()).empty());
   EXPECT_EQ(empty.text(), "Количество устройств CUDA: 0\n\n");
 
   tests::FakePlatform two;
   two.devices = {device("First", 6, 1, 6), device("Second", 4, 0, 2)};
   tests::MemoryStream out;
-  EXPECT_TRUE(report::printDeviceReport(two, out.file()).empty());
+  EXPECT_TRUE(report::printDeviceReport(two, 2, out.file()).empty());
   EXPECT_EQ(out.text(), "Количество устройств CUDA: 2\n\n" + deviceLines("First", 768) +
                             "Неизвестное устройство\n" + deviceLines("Second", 0));
   EXPECT_EQ(two.propertyQueries, (std::vector<int>{0, 1}));
 }
 
-TEST(DeviceReport, AFailedCountQueryReportsNoDevice) {
-  tests::FakePlatform platform;
-  platform.countError = "CUDA driver version is insufficient for CUDA runtime version";
-  tests::MemoryStream out;
-  const auto failures = report::printDeviceReport(platform, out.file());
-  EXPECT_EQ(out.text(), "Количество устройств CUDA: 0\n\n");
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].query, report::QueryFailure::Query::DeviceCount);
-  EXPECT_EQ(failures[0].errorText, *platform.countError);
-  EXPECT_TRUE(platform.propertyQueries.empty());
-}
-
-TEST(DeviceReport, ADeviceWhosePropertiesFailIsLeftOutAndTheRestFollow) {
+// The count is the serving platform's, so the report describes the devices that serve.
+TEST(DeviceReport, ADeviceWhosePropertiesFailIsCountedAndTheRestFollow) {
   tests::FakePlatform platform;
   platform.devices = {device("A", 3, 0, 1), device("B", 3, 0, 2), device("C", 3, 0, 3)};
   platform.propertyErrors[1] = "unspecified launch failure";
   tests::MemoryStream out;
-  const auto failures = report::printDeviceReport(platform, out.file());
+  const auto failures = report::printDeviceReport(platform, 3, out.file());
   EXPECT_EQ(out.text(),
-            "Количество устройств CUDA: 2\n\n" + deviceLines("A", 192) + deviceLines("C", 576));
+            "Количество устройств CUDA: 3\n\n" + deviceLines("A", 192) + deviceLines("C", 576));
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].query, report::QueryFailure::Query::DeviceProperties);
   EXPECT_EQ(failures[0].deviceIndex, 1);
-  EXPECT_EQ(failures[0].errorText, "unspecified launch failure");
+  EXPECT_STREQ(failures[0].errorText, "unspecified launch failure");
+  EXPECT_EQ(platform.propertyQueries, (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace

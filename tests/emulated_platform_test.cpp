@@ -40,7 +40,7 @@ TEST(EmulatedPlatform, IsOneDeviceOfComputeCapabilityThreeZero) {
 
   const gpu::Status second = platform.deviceProperties(1, properties);
   EXPECT_FALSE(second.ok);
-  EXPECT_EQ(second.errorText, "invalid device ordinal");
+  EXPECT_STREQ(second.errorText, "invalid device ordinal");
 }
 
 TEST(EmulatedPlatform, RunsTheLeadingBlocksThatSufficeAndNoMore) {
@@ -87,17 +87,17 @@ TEST(EmulatedPlatform, RefusesWhatADeviceRefuses) {
   for (const auto& [shape, text] : refused) {
     const gpu::Status status = platform.launch(kernel, shape, buffer);
     EXPECT_FALSE(status.ok) << shape.blocks << " x " << shape.threadsPerBlock;
-    EXPECT_EQ(status.errorText, text);
+    EXPECT_STREQ(status.errorText, text);
   }
   double unallocated[4];
-  EXPECT_EQ(platform.launch(kernel, {1, 4}, unallocated).errorText,
-            "an illegal memory access was encountered");
+  EXPECT_STREQ(platform.launch(kernel, {1, 4}, unallocated).errorText,
+               "an illegal memory access was encountered");
 
   std::vector<double> host(1025);
-  EXPECT_EQ(platform.copyToHost(host.data(), buffer, 1025 * sizeof(double)).errorText,
-            "invalid argument");
+  EXPECT_STREQ(platform.copyToHost(host.data(), buffer, 1025 * sizeof(double)).errorText,
+               "invalid argument");
   EXPECT_TRUE(platform.release(buffer).ok);
-  EXPECT_EQ(platform.release(buffer).errorText, "invalid argument");
+  EXPECT_STREQ(platform.release(buffer).errorText, "invalid argument");
 }
 
 TEST(EmulatedPlatform, FillsEveryElementOfCudaRandWithACurandUniformDouble) {

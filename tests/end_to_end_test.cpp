@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "cli/messages.hpp"
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
+#include "tests/memory_stream.hpp"
 #include "tests/run_program.hpp"
 #include "tests/scratch_folder.hpp"
 
@@ -61,7 +63,11 @@ std::vector<Serving> servings() {
   if (!here.platform->deviceProperties(0, first).ok || first.name != gpu::EmulatedPlatform::kName) {
     shipped.reportUnknown = "a CUDA device serves this machine";
   }
-  if (here.cudaUnavailable) shipped.reportErr = cudaUnavailable(here.cudaUnavailable->errorText);
+  if (here.cudaUnavailable) {
+    tests::MemoryStream err;
+    cli::printCudaUnavailable(err.file(), *here.cudaUnavailable);
+    shipped.reportErr = err.text();
+  }
 
   // Built only with CUDA.
   const std::string standIn = GPURAND_STAND_IN_EXECUTABLE;
@@ -136,6 +142,12 @@ TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
        "",
        "gpurand: неверное значение опции -b: «\\e[31mRED\\e[0m\\nforged line» (нужно целое "
        "число от -2147483648 до 2147483647)\n",
+       2},
+      // A right-to-left override would reverse the rest of the line on a bidi terminal.
+      {{"-b", "\u202e12345", "-t", "2"},
+       "",
+       "gpurand: неверное значение опции -b: «\\u202E12345» (нужно целое число от -2147483648 "
+       "до 2147483647)\n",
        2},
       {{"--blocks", "99999999999"},
        "",

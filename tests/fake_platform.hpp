@@ -15,7 +15,6 @@ namespace tests {
 class FakePlatform final : public gpu::Platform {
  public:
   // What the test sets.
-  std::optional<std::string> countError;
   std::vector<gpu::DeviceProperties> devices;
   std::map<int, std::string> propertyErrors;
   std::optional<std::string> allocateError;
@@ -31,7 +30,6 @@ class FakePlatform final : public gpu::Platform {
   std::vector<int> propertyQueries;
 
   gpu::Status deviceCount(int& count) override {
-    if (countError) return gpu::Status::failure(*countError);
     count = static_cast<int>(devices.size());
     return gpu::Status::success();
   }
@@ -39,14 +37,14 @@ class FakePlatform final : public gpu::Platform {
   gpu::Status deviceProperties(int index, gpu::DeviceProperties& properties) override {
     propertyQueries.push_back(index);
     if (const auto error = propertyErrors.find(index); error != propertyErrors.end()) {
-      return gpu::Status::failure(error->second);
+      return gpu::Status::failure(error->second.c_str());
     }
     properties = devices.at(static_cast<std::size_t>(index));
     return gpu::Status::success();
   }
 
   gpu::Status allocate(std::size_t bytes, double*& deviceBuffer) override {
-    if (allocateError) return gpu::Status::failure(*allocateError);
+    if (allocateError) return gpu::Status::failure(allocateError->c_str());
     memory_.assign(bytes / sizeof(double), 0.0);
     deviceBuffer = memory_.data();
     allocatedBytes = bytes;
@@ -58,19 +56,19 @@ class FakePlatform final : public gpu::Platform {
                      double* deviceBuffer) override {
     launched = shape;
     launchedKernel = kernel;
-    if (launchError) return gpu::Status::failure(*launchError);
+    if (launchError) return gpu::Status::failure(launchError->c_str());
     std::memcpy(deviceBuffer, kernelValues.data(), kernelValues.size() * sizeof(double));
     return gpu::Status::success();
   }
 
   gpu::Status copyToHost(double* hostBuffer, const double* deviceBuffer,
                          std::size_t bytes) override {
-    if (copyError) return gpu::Status::failure(*copyError);
+    if (copyError) return gpu::Status::failure(copyError->c_str());
     std::memcpy(hostBuffer, deviceBuffer, bytes);
     return gpu::Status::success();
   }
 
-  gpu::Status release(double*) override {
+  gpu::Status release(double*) noexcept override {
     --liveBuffers;
     return gpu::Status::success();
   }

@@ -57,7 +57,7 @@ TEST(GenerationRun, AFailingStepPrintsNothingAndReleasesEverything) {
     const auto failure = generation::runGeneration(platform, 1, 2, out.file());
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->step, c.step);
-    EXPECT_EQ(failure->errorText, "the runtime's own words");
+    EXPECT_STREQ(failure->errorText, "the runtime's own words");
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(platform.liveBuffers, 0);
   }

@@ -8,12 +8,14 @@
 extern "C" {
 
 cudaError_t __cudaGetKernel(cudaKernel_t* kernel, const void* hostStub) {
-  stand_in::Function* function = stand_in::findFunction(hostStub);
-  const cudaError_t error = function == nullptr ? cudaErrorInvalidDeviceFunction : cudaSuccess;
-  stand_in::record("__cudaGetKernel(" + stand_in::describeFunction(hostStub) +
-                   ") = " + std::to_string(error));
-  if (error == cudaSuccess) *kernel = reinterpret_cast<cudaKernel_t>(function);
-  return error;
+  return stand_in::guarded(cudaErrorMemoryAllocation, [&] {
+    stand_in::Function* function = stand_in::findFunction(hostStub);
+    const cudaError_t error = function == nullptr ? cudaErrorInvalidDeviceFunction : cudaSuccess;
+    stand_in::record("__cudaGetKernel(" + stand_in::describeFunction(hostStub) +
+                     ") = " + std::to_string(error));
+    if (error == cudaSuccess) *kernel = reinterpret_cast<cudaKernel_t>(function);
+    return error;
+  });
 }
 
 cudaError_t __cudaLaunchKernel(cudaKernel_t kernel, dim3 grid, dim3 block, void** arguments,

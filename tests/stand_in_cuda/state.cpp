@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -72,6 +73,11 @@ Configuration parseConfiguration(const std::string& text) {
       std::int32_t counter;
       if (!(words >> counter)) throw std::invalid_argument("stand-in: bad line: " + line);
       configuration.counter = counter;
+    } else if (directive == "driver" || directive == "runtime") {
+      int version;
+      if (!(words >> version)) throw std::invalid_argument("stand-in: bad line: " + line);
+      (directive == "driver" ? configuration.driverVersion : configuration.runtimeVersion) =
+          version;
     } else {
       throw std::invalid_argument("stand-in: unknown directive: " + line);
     }
@@ -97,7 +103,16 @@ std::optional<cudaError_t> configuredAnswer(const char* call) {
   return std::nullopt;
 }
 
-void record(std::string entry) { state().journal.push_back(std::move(entry)); }
+void record(std::string entry) noexcept {
+  State* s = nullptr;
+  try {
+    s = &state();
+    if (entry.empty()) throw std::bad_alloc();  // what memory could not hold
+    s->journal.push_back(std::move(entry));
+  } catch (const std::bad_alloc&) {
+    if (s != nullptr) s->journalIncomplete = true;
+  }
+}
 
 Allocation* allocationHolding(const void* address, std::size_t bytes) {
   const auto* byte = static_cast<const unsigned char*>(address);
@@ -198,6 +213,7 @@ void writeJournal() {
   if (path == nullptr) return;
   std::ofstream file(path);
   for (const std::string& entry : state().journal) file << entry << '\n';
+  if (state().journalIncomplete) file << "entries lost: memory ran out\n";
   file << "live allocations: " << state().allocations.size() << '\n';
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ struct State {
   std::vector<LaunchConfiguration> pushedConfigurations;
   // A fault of a kernel, as a GPU reports it: at the next synchronous call.
   cudaError_t pendingError = cudaSuccess;
+  bool journalIncomplete = false;
 };
 
 // Built on first use and never destroyed: modules register from static constructors, before
@@ -71,7 +73,26 @@ State& state();
 // The configured answer to this call of `call`, if there is one.
 std::optional<cudaError_t> configuredAnswer(const char* call);
 
-void record(std::string entry);
+// Where memory has run out, the entry is lost and the journal says that some were.
+void record(std::string entry) noexcept;
+
+// What an entry point answers: `call`'s result, or `noMemory` where the host's memory ran out
+// on the way, for the runtime's calls are C functions and cannot throw.
+template <typename Result, typename Call>
+Result guarded(Result noMemory, Call call) noexcept {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    return noMemory;
+  }
+}
+template <typename Call>
+void guarded(Call call) noexcept {
+  try {
+    call();
+  } catch (const std::bad_alloc&) {
+  }
+}
 std::string describeDevicePointer(const void* address);
 // The allocation that holds all `bytes` from `address` on, or null.
 Allocation* allocationHolding(const void* address, std::size_t bytes);
