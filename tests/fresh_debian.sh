@@ -38,12 +38,10 @@ decimal_comma=$(readme_block "### The decimal comma")
 test_command=$(grep -x 'bash tests/check.sh' <<<"$tests_block") ||
   fail "the README's test block does not run bash tests/check.sh"
 
-# The lists of packages agree: what check.sh asks for, the README and .ci/run install.
-needed=$(sed -n '/^packages=(/,/)/p' tests/check.sh | tr -d '()' | sed 's/^packages=//' |
-  tr ' ' '\n' | grep . | sort)
+# One list of packages: the README's test block and .ci/run install tests/debian-packages,
+# which check.sh reads.
 for list in "$tests_block" "$(cat .ci/run)"; do
-  missing=$(comm -23 <(echo "$needed") <(tr -c 'a-z0-9+.-' '\n' <<<"$list" | grep . | sort -u))
-  [ -z "$missing" ] || fail "a package list lacks: $missing"
+  grep -q '<tests/debian-packages$' <<<"$list" || fail "a package list other than tests/debian-packages"
 done
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-fresh.XXXXXX")
