@@ -18,7 +18,7 @@ if command -v mandoc >/dev/null; then
   # mandoc measures the name line after turning each Cyrillic letter into an eight-byte
   # escape, so no Russian name line is short enough for it; that one note is not a fault.
   lint=$(mandoc -T lint "$page" |
-    grep -v ':5:[0-9]*: STYLE: input text line longer than 80 bytes: gpurand \\- \\\[u' || true)
+    grep -v ':[0-9]*:[0-9]*: STYLE: input text line longer than 80 bytes: gpurand \\- \\\[u' || true)
   [ -z "$lint" ] || fail "mandoc: $lint"
   echo "mandoc -T lint: clean"
 fi
