@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation in the usual places under any prefix: into ~/.local, or /usr for the Debian
 # package (debian/rules).
 include(GNUInstallDirs)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds every flavour of gpurand and runs its tests: with the CUDA runtime built in (where
 # the toolkit is installed; its host side also runs on a stand-in runtime of our own, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and one more build links NVIDIA's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds the emulated flavour with Debian's cross compilers and runs its tests under
 # qemu-user: arm64, ppc64el and riscv64, each with a cycle counter of its own, and s390x,
 # which reads the monotonic clock and is big-endian. As root it first installs what is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages as Debian builds them, each from a copy of this tree in a scratch
 # folder (dpkg-buildpackage writes into the parent of the tree), and checks every one against
 # one table: natively twice, in different folders under umask 022 and 002, which must give

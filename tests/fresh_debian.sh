@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the README's commands on a fresh Debian 12 root made with debootstrap, as a new user
 # meets them: the main job and the tests as root; the tests as a second user while root runs
 # them again; the Debian package with its man pages, completion and decimal comma; and an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build into a temporary prefix, as a user installs into ~/.local, and runs what
 # was installed. Usage: install_test.sh BUILD_DIR VERSION [EMULATOR...]; a cross build's
 # program runs through the emulator.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A man page renders without a warning, passes the linters that are installed, carries the
 # project's version and documents every option. Usage: man_page_test.sh PAGE en|ru VERSION
 set -euo pipefail
