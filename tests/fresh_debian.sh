@@ -164,8 +164,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(command -v gpurand)" = /usr/bin/gpurand ] || fail "gpurand is not /usr/bin/gpurand"
 dpkg-query -W -f='${Depends}\n' gpurand | grep -q '^libc6 (>= ' || fail "the package's Depends"
 gpurand -b 1 -t 3 | grep -Eqx '[01],[0-9]{6}' || fail "no decimal comma after locale-gen"
-[ "$(LANG=C.UTF-8 man -w gpurand)" = /usr/share/man/man1/gpurand.1 ] || fail "man -w, C.UTF-8"
-[ "$(LANG=ru_RU.UTF-8 man -w gpurand)" = /usr/share/man/ru/man1/gpurand.1 ] ||
+[ "$(LANG=C.UTF-8 man -w gpurand)" = /usr/share/man/man1/gpurand.1.gz ] || fail "man -w, C.UTF-8"
+[ "$(LANG=ru_RU.UTF-8 man -w gpurand)" = /usr/share/man/ru/man1/gpurand.1.gz ] ||
   fail "man -w, ru_RU.UTF-8"
 for lang in C C.UTF-8 ru_RU.UTF-8; do
   warnings=$(LANG=$lang MANWIDTH=80 man gpurand 2>&1 >/dev/null) || fail "man under $lang"
