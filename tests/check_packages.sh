@@ -21,6 +21,8 @@ jobs=$(nproc)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-packages.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# lintian leaves its caches in TMPDIR.
+export TMPDIR=$scratch
 
 # build NAME UMASK COMMAND...: runs COMMAND in a copy of the tree at $scratch/NAME/gpurand
 # under UMASK, as a clone under that umask would have it; the packages land in $scratch/NAME.
