@@ -81,12 +81,12 @@ check() {
   dpkg-deb --extract "$deb" "$unpacked"
   [ "$(elf_architecture "$unpacked/usr/bin/gpurand")" = "$arch" ] ||
     fail "$name: the program is for $(elf_architecture "$unpacked/usr/bin/gpurand")"
-  # hardening-check asks for control-flow protection, which dpkg-buildflags gives only where
-  # it knows the "branch" feature (dpkg 1.22 and later, on amd64 and arm64).
-  local skip=()
-
-  dpkg-architecture --host-arch "$arch" --command dpkg-buildflags --query-features hardening 2>/dev/null |
-    grep -qx 'Feature: branch' || skip=(--nocfprotection)
+  # Control-flow and branch protection (hardening-check in Debian 13) need every object of a
+  # program to carry them, and the C library's start files do not: Debian's own programs, such
+  # as /usr/bin/ls, fail those two checks too.
+  local skip=(--nocfprotection) options
+  options=$(hardening-check --help 2>&1 || true)
+  if grep -q -- --nobranchprotection <<<"$options"; then skip+=(--nobranchprotection); fi
   hardening-check --quiet "${skip[@]}" "$unpacked/usr/bin/gpurand" || fail "$name: hardening-check"
   echo "$name: lintian clean, Depends: $(dpkg-deb --field "$deb" Depends), hardened, laid out"
 }
