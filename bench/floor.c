@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor for a whole run: a process that prints 1024 "%f" values from libc. */
 #include <stdio.h>
 #include <stdlib.h>

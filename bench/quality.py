@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tests gpurand's numbers against numpy's default generator and draws both histograms."""
 
 import subprocess

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Statistical quality of gpurand's numbers on the emulated device, beside numpy's default
 # generator: runs gpurand many times, tests both samples and draws their histograms.
 # Usage: bench/quality.sh [RUNS]   (default 2000 runs of 1024 values)

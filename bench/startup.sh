@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-process time of gpurand against a minimal C program that prints as many numbers,
 # and of the largest block count against one block. Wall time is noisy on a shared machine,
 # so the user-space instructions of one run (callgrind) are counted as well; they repeat to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generator's first double for each seed, for bench/quality.py: 64-bit seeds on standard
 // input, for each the double of curand_init(seed, 0, 0) and one curand_uniform_double on
 // standard output, both in the machine's byte order. The generator is the emulated device's.

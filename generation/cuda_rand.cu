@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <curand_kernel.h>
 
 #include <cstdint>

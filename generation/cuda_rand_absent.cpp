@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generation/cuda_rand.hpp"
 
 // Linked instead of the compiled kernel when the program is built without CUDA.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generation/cuda_rand_kernel.hpp"
 
 #include "generation/cuda_rand.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generation/run.hpp"
 
 #include <new>

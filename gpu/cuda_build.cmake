@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Whether the CUDA runtime is built in, and for which GPUs the device code is compiled.
 # Sets GPURAND_WITH_CUDA and, with it, GPURAND_CUDA_ARCHITECTURES: the architectures as
 # numbers, NN (machine code and PTX), NN-real (machine code) or NN-virtual (PTX).

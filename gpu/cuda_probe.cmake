@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Finding a CUDA compiler and trying it before the CUDA language is enabled: enabling a
 # compiler that cannot build our device code would stop the configuration, and the
 # emulated device needs no CUDA at all.

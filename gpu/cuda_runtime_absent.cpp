@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gpu/platform.hpp"
 
 // Linked instead of the CUDA runtime platform when the program is built without CUDA.

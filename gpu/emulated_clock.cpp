@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gpu/emulated_clock.hpp"
 
 #if defined(__x86_64__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Marks code that nvcc compiles for both the GPU and the host; to g++ it is plain C++. The

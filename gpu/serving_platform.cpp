@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/cores_per_multiprocessor.hpp"
 
 namespace report {

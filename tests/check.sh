@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds every flavour of gpurand and runs its tests: with the CUDA runtime built in (where
 # the toolkit is installed; its host side also runs on a stand-in runtime of our own, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and one more build links NVIDIA's
@@ -10,10 +11,9 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-60}
 
-# The Debian packages that the builds and the tests need; .ci/run and the README install
-# the same list.
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev locales dpkg-dev file groff-base
-  mandoc)
+# The Debian packages that the builds and the tests need, one a line; .ci/run and the README
+# install the same list.
+mapfile -t packages <tests/debian-packages
 if command -v dpkg-query >/dev/null; then
   native=$(dpkg --print-architecture)
   missing=()

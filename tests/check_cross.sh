@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds the emulated flavour with Debian's cross compilers and runs its tests under
 # qemu-user: arm64, ppc64el and riscv64, each with a cycle counter of its own, and s390x,
 # which reads the monotonic clock and is big-endian. As root it first installs what is
-# missing.
+# missing. Their Debian packages are cross-built and checked by tests/check_packages.sh.
 #
 # One C library per run: the emulator's library root holds the C library that the tests
 # run on. arm64 and ppc64el take theirs, their C++ library and GoogleTest from Debian's

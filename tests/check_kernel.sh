@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the device code of cudaRand as it ships inside the built program, for every
 # architecture the build targets, with the cuobjdump of the toolkit that built it (its
 # nvdisasm beside it): no stack, no shared or local memory and so no spills, one global

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the bash completion offers after each kind of word.
 set -euo pipefail
 # shellcheck source=/dev/null

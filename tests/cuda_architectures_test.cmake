@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run with cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -P: what the build makes of
 # CMAKE_CUDA_ARCHITECTURES, against an nvcc that lists a known set of architectures.
 include("${SOURCE}/gpu/cuda_probe.cmake")

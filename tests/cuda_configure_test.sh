@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # shellcheck disable=SC2016  # the stand-ins' bodies expand their own arguments
 # Configures the project with CUDA compilers that cannot serve: AUTO goes on with the
 # emulated device and says why, ON stops and says why. A cross build under AUTO leaves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generation/cuda_rand_thread.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CUDA runtime platform and the generation run on the stand-in runtime, in process.
 #include <cuda_runtime_api.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The shipped program carries the CUDA runtime as it was configured: inside itself (Static)
 # or as a shared library that it needs (Shared).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program of the CUDA flavour on the stand-in runtime, as a user meets it, with what it
 // asked of the runtime from its start to its exit.
 #include <cuda_runtime_api.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What nvcc's start-up code registered with the runtime before main, in this process,
 // which is built of the program's own objects.
 #include <gtest/gtest.h>

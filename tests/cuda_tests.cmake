@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the CUDA flavour: the device code as it ships, and, labelled gpu, the kernel and
 # the program on a real GPU (skipped, and shown as skipped, where the runtime finds none).
 

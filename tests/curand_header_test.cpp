@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compares our XORWOW with cuRAND's own device header, compiled here for the host.
 #include <cuda_runtime_api.h>
 #include <curand_kernel.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/device_report.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program as a user meets it: standard output, standard error, exit status.
 #include <gtest/gtest.h>
 #include <unistd.h>

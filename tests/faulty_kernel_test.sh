@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The kernel check against a kernel with every fault that it looks for: each is reported.
 # Usage: faulty_kernel_test.sh CHECK_KERNEL CUOBJDUMP EXECUTABLE ARCHITECTURE...
 set -uo pipefail

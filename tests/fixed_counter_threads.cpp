@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fixed_counter_threads.hpp"
 
 #include "gpu/xorwow.hpp"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the README's commands on a fresh Debian 12 root made with debootstrap, as a new user
 # meets them: the main job and the tests as root; the tests as a second user while root runs
 # them again; the Debian package with its man pages, completion and decimal comma; and an
@@ -38,12 +39,10 @@ decimal_comma=$(readme_block "### The decimal comma")
 test_command=$(grep -x 'bash tests/check.sh' <<<"$tests_block") ||
   fail "the README's test block does not run bash tests/check.sh"
 
-# The lists of packages agree: what check.sh asks for, the README and .ci/run install.
-needed=$(sed -n '/^packages=(/,/)/p' tests/check.sh | tr -d '()' | sed 's/^packages=//' |
-  tr ' ' '\n' | grep . | sort)
+# One list of packages: the README's test block and .ci/run install tests/debian-packages,
+# which check.sh reads.
 for list in "$tests_block" "$(cat .ci/run)"; do
-  missing=$(comm -23 <(echo "$needed") <(tr -c 'a-z0-9+.-' '\n' <<<"$list" | grep . | sort -u))
-  [ -z "$missing" ] || fail "a package list lacks: $missing"
+  grep -q '<tests/debian-packages$' <<<"$list" || fail "a package list other than tests/debian-packages"
 done
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-fresh.XXXXXX")
@@ -165,8 +164,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(command -v gpurand)" = /usr/bin/gpurand ] || fail "gpurand is not /usr/bin/gpurand"
 dpkg-query -W -f='${Depends}\n' gpurand | grep -q '^libc6 (>= ' || fail "the package's Depends"
 gpurand -b 1 -t 3 | grep -Eqx '[01],[0-9]{6}' || fail "no decimal comma after locale-gen"
-[ "$(LANG=C.UTF-8 man -w gpurand)" = /usr/share/man/man1/gpurand.1 ] || fail "man -w, C.UTF-8"
-[ "$(LANG=ru_RU.UTF-8 man -w gpurand)" = /usr/share/man/ru/man1/gpurand.1 ] ||
+[ "$(LANG=C.UTF-8 man -w gpurand)" = /usr/share/man/man1/gpurand.1.gz ] || fail "man -w, C.UTF-8"
+[ "$(LANG=ru_RU.UTF-8 man -w gpurand)" = /usr/share/man/ru/man1/gpurand.1.gz ] ||
   fail "man -w, ru_RU.UTF-8"
 for lang in C C.UTF-8 ru_RU.UTF-8; do
   warnings=$(LANG=$lang MANWIDTH=80 man gpurand 2>&1 >/dev/null) || fail "man under $lang"

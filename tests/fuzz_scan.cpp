@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any argument vector, split at NUL bytes, through the scan.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program served by a real GPU: its texts, exit statuses, report and numbers.
 // Skipped where the CUDA runtime reports no device (the emulated device then serves, and the
 // other end-to-end tests check it).

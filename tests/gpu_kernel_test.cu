@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel's per-thread code on a real GPU, with the cycle counter fixed so that the
 // values are known: they must equal, bit for bit, what the same code gives on the host with
 // the emulated device's XORWOW. Skipped where the runtime reports no device.

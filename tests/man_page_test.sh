@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A man page renders without a warning, passes the linters that are installed, carries the
 # project's version and documents every option. Usage: man_page_test.sh PAGE en|ru VERSION
 set -euo pipefail
@@ -18,7 +19,7 @@ if command -v mandoc >/dev/null; then
   # mandoc measures the name line after turning each Cyrillic letter into an eight-byte
   # escape, so no Russian name line is short enough for it; that one note is not a fault.
   lint=$(mandoc -T lint "$page" |
-    grep -v ':5:[0-9]*: STYLE: input text line longer than 80 bytes: gpurand \\- \\\[u' || true)
+    grep -v ':[0-9]*:[0-9]*: STYLE: input text line longer than 80 bytes: gpurand \\- \\\[u' || true)
   [ -z "$lint" ] || fail "mandoc: $lint"
   echo "mandoc -T lint: clean"
 fi

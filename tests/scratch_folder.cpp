@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/scratch_folder.hpp"
 
 #include <cerrno>

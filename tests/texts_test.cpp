@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The usage text and the manual, byte for byte, through a pipe and through a file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gpu/xorwow.hpp"
 
 #include <gtest/gtest.h>

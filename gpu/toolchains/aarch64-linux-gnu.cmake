@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian arm64, with crossbuild-essential-arm64.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

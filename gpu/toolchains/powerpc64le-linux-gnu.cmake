@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian ppc64el, with crossbuild-essential-ppc64el.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR powerpc64le)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian riscv64, with g++-riscv64-linux-gnu.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR riscv64)

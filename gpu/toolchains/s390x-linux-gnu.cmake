@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian s390x, with g++-s390x-linux-gnu.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)

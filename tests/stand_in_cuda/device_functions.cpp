@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device functions that the stand-in can run, by the names they are registered under:
 // the program's own per-thread code, compiled for the host, with the counter of the stand-in.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Since CUDA 12 a generated launch stub goes through a kernel handle instead of calling
 // cudaLaunchKernel with its own address. Built only for those toolkits: older headers have
 // no cudaKernel_t.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the launch stubs that every toolkit generates find their configuration: `<<<>>>`
 // pushes it, the stub pops it and launches with it.
 #include <cuda_runtime_api.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up registration that nvcc generates for every CUDA source, and its undoing at
 // exit. The generated code declares these itself; they have no public header.
 #include <cuda_runtime_api.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runtime API calls that the program makes, as the stand-in answers them.
 #include <cuda_runtime_api.h>
 

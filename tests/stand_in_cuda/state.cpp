@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/stand_in_cuda/state.hpp"
 
 #include <algorithm>

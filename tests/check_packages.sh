@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the Debian packages as Debian builds them, each from a copy of this tree in a scratch
+# folder (dpkg-buildpackage writes into the parent of the tree), and checks every one against
+# one table: natively twice, in different folders under umask 022 and 002, which must give
+# the same bytes; with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
+# Debian's CUDA toolkit is installed); and cross-built for arm64, ppc64el, riscv64 and s390x
+# (after tests/check_cross.sh, which installs the cross compilers and runs their tests).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+version=$(sed -n 's/^project(gpurand VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ "$(dpkg-parsechangelog --show-field Version)" = "$version" ] ||
+  fail "debian/changelog is at $(dpkg-parsechangelog --show-field Version), project() at $version"
+native=$(dpkg --print-architecture)
+jobs=$(nproc)
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-packages.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+# lintian leaves its caches in TMPDIR.
+export TMPDIR=$scratch
+
+# build NAME UMASK COMMAND...: runs COMMAND in a copy of the tree at $scratch/NAME/gpurand
+# under UMASK, as a clone under that umask would have it; the packages land in $scratch/NAME.
+build() {
+  local name=$1 mask=$2
+  shift 2
+  local tree=$scratch/$name/gpurand
+  mkdir -p "$tree"
+  git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar -x -C "$tree"
+  [ "$mask" != 002 ] || chmod -R g+w "$scratch/$name"
+  echo "=== $name: $* (umask $mask)"
+  if ! (cd "$tree" && umask "$mask" && "$@") >"$scratch/$name.log" 2>&1; then
+    tail -n 60 "$scratch/$name.log"
+    fail "$name: $*"
+  fi
+}
+
+# The Debian architecture of a program, from its ELF header.
+elf_architecture() {
+  local header machine
+  header=$(readelf --file-header "$1")
+  machine=$(sed -n 's/^ *Machine: *//p' <<<"$header")
+  case "$machine/$(grep -c 'little endian' <<<"$header")" in
+    "Advanced Micro Devices X86-64/1") echo amd64 ;;
+    AArch64/1) echo arm64 ;;
+    PowerPC64/1) echo ppc64el ;;
+    RISC-V/1) echo riscv64 ;;
+    "IBM S/390/0") echo s390x ;;
+    *) echo "unknown machine $machine" ;;
+  esac
+}
+
+# check NAME ARCH DEPENDS: the properties that every package has.
+check() {
+  local name=$1 arch=$2 depends=$3
+  local deb=$scratch/$name/gpurand_${version}_$arch.deb
+  [ -f "$deb" ] || fail "$name: no $(basename "$deb")"
+  lintian --fail-on error,warning "$scratch/$name/gpurand_${version}_$arch.changes" ||
+    fail "$name: lintian"
+  [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "$name: Version"
+  [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] || fail "$name: Architecture"
+  dpkg-deb --field "$deb" Depends | grep -Eqx "$depends" ||
+    fail "$name: Depends is '$(dpkg-deb --field "$deb" Depends)', not $depends"
+  local contents
+  contents=$(dpkg-deb --contents "$deb")
+  for path in ./usr/bin/gpurand ./usr/share/man/man1/gpurand.1.gz \
+    ./usr/share/man/ru/man1/gpurand.1.gz ./usr/share/doc/gpurand/copyright \
+    ./usr/share/doc/gpurand/changelog.gz ./usr/share/bash-completion/completions/gpurand; do
+    grep -q " $path\$" <<<"$contents" || fail "$name: no $path"
+  done
+  local loose
+  loose=$(grep '^d' <<<"$contents" | grep -v '^drwxr-xr-x root/root ' || true)
+  [ -z "$loose" ] || fail "$name: directories that are not 0755 root/root: $loose"
+
+  local unpacked=$scratch/$name/unpacked
+  dpkg-deb --extract "$deb" "$unpacked"
+  [ "$(elf_architecture "$unpacked/usr/bin/gpurand")" = "$arch" ] ||
+    fail "$name: the program is for $(elf_architecture "$unpacked/usr/bin/gpurand")"
+  # Control-flow and branch protection (hardening-check in Debian 13) need every object of a
+  # program to carry them, and the C library's start files do not: Debian's own programs, such
+  # as /usr/bin/ls, fail those two checks too.
+  local skip=(--nocfprotection) options
+  options=$(hardening-check --help 2>&1 || true)
+  if grep -q -- --nobranchprotection <<<"$options"; then skip+=(--nobranchprotection); fi
+  hardening-check --quiet "${skip[@]}" "$unpacked/usr/bin/gpurand" || fail "$name: hardening-check"
+  echo "$name: lintian clean, Depends: $(dpkg-deb --field "$deb" Depends), hardened, laid out"
+}
+
+build native 022 dpkg-buildpackage -b -uc -us
+build other-folder/deeper 002 dpkg-buildpackage -b -uc -us
+check native "$native" 'libc6 \(>= [0-9.]+\)'
+check other-folder/deeper "$native" 'libc6 \(>= [0-9.]+\)'
+for package in gpurand gpurand-dbgsym; do
+  cmp "$scratch/native/${package}_${version}_$native.deb" \
+    "$scratch/other-folder/deeper/${package}_${version}_$native.deb" ||
+    fail "$package: two builds differ"
+done
+echo "native: two folders and umasks give the same bytes"
+
+# The source package, which only a source check of lintian reads (its build profiles).
+build source 022 dpkg-source --build .
+lintian --fail-on error,warning "$scratch/source/gpurand_$version.dsc" || fail "source: lintian"
+echo "source: lintian clean"
+
+# Debian's CUDA toolkit reads its headers from /usr/include, after /usr/local/include, where
+# another toolkit's may be: that build runs with /usr/local hidden, which needs root.
+if dpkg-query --show --showformat='${db:Status-Status}\n' nvidia-cuda-toolkit 2>/dev/null |
+  grep -qx installed && [ "$(id -u)" = 0 ]; then
+  build cuda 022 unshare --mount sh -c \
+    'mount -t tmpfs tmpfs /usr/local && dpkg-buildpackage -b -uc -us -Ppkg.gpurand.cuda'
+  check cuda "$native" 'libc6 \(>= [0-9.]+\)'
+  deb=$scratch/cuda/gpurand_${version}_$native.deb
+  dpkg-deb --field "$deb" Recommends | grep -Eq '^libcuda1 \(>= [0-9.]+\)' ||
+    fail "cuda: Recommends does not name the driver: $(dpkg-deb --field "$deb" Recommends)"
+  dpkg-deb --field "$deb" Description | grep -q 'libcuda1, version [0-9.]* or later' ||
+    fail "cuda: the description does not say which driver it needs"
+  dpkg-deb --field "$deb" Built-Using | grep -q '^nvidia-cuda-toolkit (= ' ||
+    fail "cuda: Built-Using does not name the toolkit"
+  grep -q '^License: other-NVIDIA' "$scratch/cuda/unpacked/usr/share/doc/gpurand/copyright" ||
+    fail "cuda: the copyright file lacks NVIDIA's licence"
+  echo "cuda: says what it needs of the driver, carries NVIDIA's licence"
+else
+  echo "=== cuda: not built (needs nvidia-cuda-toolkit, and root to hide /usr/local)"
+fi
+
+# Cross builds as Debian's cross builders make them. riscv64 (no port in Debian 12) and
+# s390x (whose C library the mirror here lacks at the host's version) have no installable
+# libc6 of their own here: dpkg-shlibdeps reads the cross compiler's copy, whose shlibs file
+# names it libc6:ARCH, where the target's own libc6 gives plain libc6.
+for target in arm64:aarch64-linux-gnu ppc64el:powerpc64le-linux-gnu riscv64:riscv64-linux-gnu \
+  s390x:s390x-linux-gnu; do
+  arch=${target%%:*} triplet=${target#*:}
+  library_path=() depends='libc6 \(>= [0-9.]+\)'
+  if [ ! -e "/usr/lib/$triplet/libc.so.6" ]; then
+    library_path=(env "LD_LIBRARY_PATH=/usr/$triplet/lib")
+    depends="libc6:$arch \\(>= [0-9.]+\\)"
+  fi
+  build "$arch" 022 "${library_path[@]}" env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+    dpkg-buildpackage -a "$arch" -Pcross,nocheck -b -uc -us
+  check "$arch" "$arch" "$depends"
+done
+echo "package checks passed"
