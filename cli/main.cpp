@@ -7,7 +7,6 @@
 #include <exception>
 #include <iostream>
 #include <new>
-#include <type_traits>
 #include <variant>
 
 #include "cli/command.hpp"
@@ -24,41 +23,48 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int carryOut(const cli::Command& command) {
-  return std::visit(
-      [](const auto& chosen) -> int {
-        using Chosen = std::decay_t<decltype(chosen)>;
-        if constexpr (std::is_same_v<Chosen, cli::ShowUsage>) {
-          cli::printUsage();
-        } else if constexpr (std::is_same_v<Chosen, cli::ShowManual>) {
-          cli::printManual();
-        } else if constexpr (std::is_same_v<Chosen, cli::ShowVersion>) {
-          cli::printVersionLine();
-        } else if constexpr (std::is_same_v<Chosen, cli::ReportMissingArguments>) {
-          cli::printMissingArguments();
-        } else if constexpr (std::is_same_v<Chosen, cli::RejectValue>) {
-          cli::printRejectedValue(stderr, chosen);
-          return kExitUsage;
-        } else if constexpr (std::is_same_v<Chosen, cli::ShowDeviceReport>) {
-          const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
-          if (serving.cudaUnavailable) cli::printCudaUnavailable(stderr, *serving.cudaUnavailable);
-          for (const auto& failure :
-               report::printDeviceReport(*serving.platform, serving.deviceCount, stdout)) {
-            cli::printReportFailure(stderr, failure);
-          }
-        } else if constexpr (std::is_same_v<Chosen, cli::Generate>) {
-          // The numbers alone: which device serves them is for -i to say.
-          const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
-          if (const auto failure = generation::runGeneration(*serving.platform, chosen.blockCount,
-                                                             chosen.threadCount, stdout)) {
-            cli::printGenerationFailure(stderr, *failure);
-            return kExitFailure;
-          }
-        }
-        return kExitSuccess;
-      },
-      command);
-}
+// One handler per alternative: a new kind of command has no handler until it is given one,
+// and does not compile until then.
+struct CarryOut {
+  int operator()(const cli::ShowUsage&) const {
+    cli::printUsage();
+    return kExitSuccess;
+  }
+  int operator()(const cli::ShowManual&) const {
+    cli::printManual();
+    return kExitSuccess;
+  }
+  int operator()(const cli::ShowVersion&) const {
+    cli::printVersionLine();
+    return kExitSuccess;
+  }
+  int operator()(const cli::ReportMissingArguments&) const {
+    cli::printMissingArguments();
+    return kExitSuccess;
+  }
+  int operator()(const cli::RejectValue& rejected) const {
+    cli::printRejectedValue(stderr, rejected);
+    return kExitUsage;
+  }
+  int operator()(const cli::ShowDeviceReport&) const {
+    const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
+    if (serving.cudaUnavailable) cli::printCudaUnavailable(stderr, *serving.cudaUnavailable);
+    for (const auto& failure : report::printDeviceReport(*serving.platform, serving.deviceCount, stdout)) {
+      cli::printReportFailure(stderr, failure);
+    }
+    return kExitSuccess;
+  }
+  int operator()(const cli::Generate& generate) const {
+    // The numbers alone: which device serves them is for -i to say.
+    const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
+    if (const auto failure = generation::runGeneration(*serving.platform, generate.blockCount,
+                                                       generate.threadCount, stdout)) {
+      cli::printGenerationFailure(stderr, *failure);
+      return kExitFailure;
+    }
+    return kExitSuccess;
+  }
+};
 
 std::terminate_handler defaultTerminate = nullptr;
 
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
   // The scan allocates nothing; what comes after it may, and a failed allocation ends the
   // program with a message rather than an abort.
   try {
-    status = carryOut(cli::scanCommandLine(argc, argv));
+    status = std::visit(CarryOut{}, cli::scanCommandLine(argc, argv));
   } catch (const std::bad_alloc&) {
     cli::printOutOfMemory(stderr);
   }

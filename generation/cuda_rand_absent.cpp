@@ -4,6 +4,6 @@
 // Linked instead of the compiled kernel when the program is built without CUDA.
 namespace generation {
 
-const void* cudaRandGpuEntry() { return nullptr; }
+const void* cudaRandHostStub() { return nullptr; }
 
 }  // namespace generation

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "generation/cuda_rand_kernel.hpp"
+#include "generation/cuda_rand.hpp"
 
 namespace generation {
 namespace {

@@ -17,16 +17,17 @@ struct Failure {
   const char* errorText;  // the platform's, which lives as long as the program
 };
 
-// Launches cudaRand on blockCount blocks of threadCount threads and returns the threadCount
-// values of global indices 0 to threadCount - 1. Both counts are positive. Whatever it
-// allocated on the device is released on every path.
+// Launches cudaRand on blockCount blocks of threadCount threads and, on success, hands back
+// in `values` the buffer's first threadCount elements as the device copied them back, where
+// the kernel stores the values of global indices 0 to threadCount - 1. Both counts must be
+// positive. Whatever it allocated on the device is released on every path.
 std::optional<Failure> generateValues(gpu::Platform& platform, std::int32_t blockCount,
                                       std::int32_t threadCount, std::unique_ptr<double[]>& values);
 
 // One value a line, "%f" in the current locale, no line feed after the last.
 void printValues(std::FILE* out, const double* values, std::size_t count);
 
-// The whole run: nothing is printed unless the kernel filled every value.
+// The whole run: nothing is printed unless the launch and the copy back succeeded.
 std::optional<Failure> runGeneration(gpu::Platform& platform, std::int32_t blockCount,
                                      std::int32_t threadCount, std::FILE* out);
 

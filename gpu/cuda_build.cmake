@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Whether the CUDA runtime is built in, and for which GPUs the device code is compiled.
 # Sets GPURAND_WITH_CUDA and, with it, GPURAND_CUDA_ARCHITECTURES: the architectures as
-# numbers, NN (machine code and PTX), NN-real (machine code) or NN-virtual (PTX).
+# CMAKE_CUDA_ARCHITECTURES takes them.
 
 set(GPURAND_CUDA AUTO CACHE STRING
     "Build in the CUDA runtime: AUTO (when a CUDA compiler is found), ON (required) or OFF")
@@ -18,12 +18,7 @@ if(GPURAND_CUDA STREQUAL "AUTO" AND CMAKE_CROSSCOMPILING)
   # is not for AUTO to guess, and a wrong guess fails only at the final link.
   message(STATUS "gpurand: a cross build leaves the CUDA runtime out unless GPURAND_CUDA is ON")
 elseif(NOT GPURAND_CUDA STREQUAL "OFF")
-  gpurand_find_cuda_compiler(gpurand_nvcc)
-  if(NOT gpurand_nvcc)
-    set(gpurand_cuda_unusable "no CUDA compiler was found")
-  else()
-    gpurand_probe_cuda_compiler("${gpurand_nvcc}" gpurand_cuda_unusable)
-  endif()
+  gpurand_probe_cuda(gpurand_cuda_unusable)
   if(gpurand_cuda_unusable STREQUAL "")
     set(GPURAND_WITH_CUDA ON)
   elseif(GPURAND_CUDA STREQUAL "ON")
@@ -35,17 +30,18 @@ endif()
 
 if(GPURAND_WITH_CUDA)
   set(CMAKE_CUDA_COMPILER "${gpurand_nvcc}" CACHE FILEPATH "CUDA compiler")
-  # nvcc finds ptxas, fatbinary and the rest on PATH, where another toolkit's may come
-  # first; its own folder goes in front, at configure time and for every compile.
+  # Debian's nvcc finds its ptxas, fatbinary and the rest on PATH, where another toolkit's
+  # may come first; its own folder goes in front, at configure time and for every compile.
   get_filename_component(gpurand_cuda_bin "${gpurand_nvcc}" DIRECTORY)
   set(ENV{PATH} "${gpurand_cuda_bin}:$ENV{PATH}")
   list(PREPEND CMAKE_CUDA_COMPILER_LAUNCHER "${CMAKE_COMMAND}" -E env "PATH=$ENV{PATH}")
-  if(gpurand_cuda_oldest_rule)
+  if(NOT DEFINED CMAKE_CUDA_ARCHITECTURES)
     # The oldest architecture a toolkit keeps is often marked deprecated; that is the point.
     add_compile_options($<$<COMPILE_LANGUAGE:CUDA>:-Wno-deprecated-gpu-targets>)
   endif()
-  # A normal variable over the cache entry: the toolkit's own architectures in place of
-  # all, all-major and native, which this CMake cannot list for every toolkit.
+  # As requested (a list, all, all-major or native, which CMake hands to nvcc as they are),
+  # or the oldest architecture: a normal variable, so that CMake's own default stays out of
+  # the cache.
   set(CMAKE_CUDA_ARCHITECTURES "${GPURAND_CUDA_ARCHITECTURES}")
   # Static by default: no CUDA library is needed on a user's machine beyond the driver.
   set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")

@@ -35,7 +35,7 @@ class CudaRuntimePlatform final : public Platform {
   // a later query might or might not find.
   Status launch(const Kernel& kernel, LaunchShape shape, double* deviceBuffer) override {
     void* arguments[] = {&deviceBuffer};
-    return statusOf(cudaLaunchKernel(kernel.gpuEntry, dim3(shape.blocks),
+    return statusOf(cudaLaunchKernel(kernel.hostStub, dim3(shape.blocks),
                                      dim3(shape.threadsPerBlock), arguments, 0, nullptr));
   }
 

@@ -3,7 +3,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -69,14 +68,8 @@ Status EmulatedPlatform::launch(const Kernel& kernel, LaunchShape shape, double*
   // A GPU would fault on the first store outside the buffer; here nothing is stored at all.
   const auto allocation = allocationBytes_.find(deviceBuffer);
   if (allocation == allocationBytes_.end() ||
-      allocation->second / sizeof(double) < kernel.elementsStored(shape)) {
+      !kernel.runGridOnHost(deviceBuffer, allocation->second / sizeof(double), shape)) {
     return Status::failure(kIllegalAddress);
-  }
-  const std::uint32_t blocks = std::min(shape.blocks, kernel.blocksThatSuffice);
-  for (std::uint32_t block = 0; block < blocks; ++block) {
-    for (std::uint32_t thread = 0; thread < shape.threadsPerBlock; ++thread) {
-      kernel.runThreadOnHost(deviceBuffer, {block, shape.threadsPerBlock, thread});
-    }
   }
   return Status::success();
 }

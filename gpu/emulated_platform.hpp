@@ -9,8 +9,8 @@
 
 namespace gpu {
 
-// One CUDA device of compute capability 3.0 emulated on the CPU. It runs a kernel's
-// per-thread code on the calling thread, one thread after another.
+// One CUDA device of compute capability 3.0 emulated on the CPU. It runs a kernel's grid on
+// the calling thread, as the kernel's runGridOnHost does it.
 class EmulatedPlatform final : public Platform {
  public:
   static constexpr const char* kName = "gpurand CPU emulation";

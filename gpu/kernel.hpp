@@ -24,16 +24,11 @@ struct ThreadPosition {
 struct Kernel {
   // The host-side stub under which the CUDA runtime registered the kernel; null where the
   // program is built without CUDA.
-  const void* gpuEntry;
-  // One thread's work, which the emulated device runs on the host.
-  void (*runThreadOnHost)(double* buffer, ThreadPosition position);
-  // How many leading blocks leave the buffer as the whole grid may leave it. Blocks run in
-  // no set order, so where the later blocks store nothing, or only what a leading block
-  // stores too, a schedule that runs the leading blocks last ends as they alone do; the
-  // emulated device runs no more than these.
-  std::uint32_t blocksThatSuffice;
-  // How many elements, from the buffer's start, a launch of this shape may store to.
-  std::size_t (*elementsStored)(LaunchShape shape);
+  const void* hostStub;
+  // The whole grid on the host, as the emulated device runs it, into a buffer of
+  // bufferElements doubles. False, with nothing stored, where the grid would store outside
+  // the buffer.
+  bool (*runGridOnHost)(double* buffer, std::size_t bufferElements, LaunchShape shape);
 };
 
 }  // namespace gpu

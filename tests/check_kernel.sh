@@ -5,7 +5,9 @@
 # nvdisasm beside it): no stack, no shared or local memory and so no spills, one global
 # store, no global load, one read of the 32-bit %clock and none of %clock64.
 # Usage: check_kernel.sh CUOBJDUMP EXECUTABLE ARCHITECTURE...
-# where each ARCHITECTURE is NN (machine code and PTX), NN-real or NN-virtual.
+# where each ARCHITECTURE is NN (machine code and PTX), NN-real or NN-virtual; or the one word
+# all, all-major or native, which nvcc resolves itself: then every architecture that the
+# program holds is checked.
 set -euo pipefail
 cuobjdump=$1 executable=$2
 shift 2
@@ -18,17 +20,25 @@ fail() {
 }
 count() { grep -Ec "$1" <<<"$2" || true; }
 
-machine=() ptx=()
-for entry in "$@"; do
-  arch=${entry%%-*}
-  [ "$entry" = "$arch-virtual" ] || machine+=("$arch")
-  [ "$entry" = "$arch-real" ] || ptx+=("$arch")
-done
+machine=() ptx=() chosen_by_nvcc=false
+if [[ $* =~ ^(all|all-major|native)$ ]]; then
+  chosen_by_nvcc=true
+else
+  for entry in "$@"; do
+    arch=${entry%%-*}
+    [ "$entry" = "$arch-virtual" ] || machine+=("$arch")
+    [ "$entry" = "$arch-real" ] || ptx+=("$arch")
+  done
+fi
 
 # Which architectures hold the kernel: the program's other modules hold none.
 usage=$("$cuobjdump" -res-usage "$executable")
 found_machine=$(awk -v fn="Function $kernel:" '/^arch = sm_/ { arch = substr($3, 4) }
   index($0, fn) { print arch }' <<<"$usage" | sort -n | paste -sd ' ')
+if $chosen_by_nvcc; then
+  read -ra machine <<<"$found_machine"
+  [ ${#machine[@]} -gt 0 ] || fail "no machine code for $*"
+fi
 expected_machine=$(printf '%s\n' "${machine[@]}" | sort -n | paste -sd ' ')
 echo "machine code: ${found_machine:-none} (the build targets ${expected_machine:-none})"
 [ "$found_machine" = "$expected_machine" ] || fail "machine code for other architectures"
@@ -60,6 +70,7 @@ done
 all_ptx=$("$cuobjdump" -ptx "$executable")
 found_ptx=$(awk -v entry=".entry $kernel(" '/^arch = sm_/ { arch = substr($3, 4) }
   index($0, entry) { print arch }' <<<"$all_ptx" | sort -n | paste -sd ' ')
+$chosen_by_nvcc && read -ra ptx <<<"$found_ptx"
 expected_ptx=$(printf '%s\n' "${ptx[@]}" | sort -n | paste -sd ' ')
 echo "PTX: ${found_ptx:-none} (the build targets ${expected_ptx:-none})"
 [ "$found_ptx" = "$expected_ptx" ] || fail "PTX for other architectures"

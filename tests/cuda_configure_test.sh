@@ -3,7 +3,8 @@
 # shellcheck disable=SC2016  # the stand-ins' bodies expand their own arguments
 # Configures the project with CUDA compilers that cannot serve: AUTO goes on with the
 # emulated device and says why, ON stops and says why. A cross build under AUTO leaves the
-# CUDA runtime out before it looks at a compiler.
+# CUDA runtime out before it looks at a compiler. Where nvcc is installed, it is given the
+# architectures in each form that CMake takes.
 # Usage: cuda_configure_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 source=$1 work=$2
@@ -21,24 +22,38 @@ fake no-arch-list 'case "$1" in
   *) echo "nvcc fatal : Unknown option $1" >&2; exit 1 ;;
 esac'
 fake cannot-compile 'case "$1" in
-  --version) echo "release 13.0" ;;
+  --version) printf "nvcc: NVIDIA (R) Cuda compiler driver\nCuda compilation tools, release 13.0, V13.0.0\n" ;;
   --list-gpu-arch) echo compute_75 ;;
   *) echo "fake nvcc: no device compiler" >&2; exit 1 ;;
 esac'
 
-failures=0
+failures=0 configured=0
+# A stand-in's name, or a compiler's path.
 check() {
   local mode=$1 nvcc=$2 status=$3 expected=$4
   shift 4  # further words go to cmake
-  local dir="$work/build-$nvcc-$mode${1:+-more}" got=0
-  cmake -S "$source" -B "$dir" -DGPURAND_CUDA="$mode" -DCMAKE_CUDA_COMPILER="$work/$nvcc" \
+  [[ $nvcc == /* ]] || nvcc=$work/$nvcc
+  configured=$((configured + 1))
+  dir="$work/build-$configured" got=0
+  cmake -S "$source" -B "$dir" -DGPURAND_CUDA="$mode" -DCMAKE_CUDA_COMPILER="$nvcc" \
     -DBUILD_TESTING=OFF "$@" >"$dir.log" 2>&1 || got=$?
   if [ "$got" -ne "$status" ] || ! tr -s ' \n' ' ' <"$dir.log" | grep -qF -- "$expected"; then
-    echo "FAIL: GPURAND_CUDA=$mode with $nvcc: exit $got (expected $status), log:"
+    echo "FAIL: GPURAND_CUDA=$mode with $nvcc $*: exit $got (expected $status), log:"
     cat "$dir.log"
     failures=$((failures + 1))
   else
-    echo "ok: GPURAND_CUDA=$mode with $nvcc: $expected"
+    echo "ok: GPURAND_CUDA=$mode with $nvcc $*: $expected"
+  fi
+}
+# What the device code was compiled with, in the last folder that check() configured.
+check_flags() {
+  local flags="$dir/CMakeFiles/gpurand_core.dir/flags.make"
+  if grep -qF -- "$1" "$flags"; then
+    echo "ok: compiled with $1"
+  else
+    echo "FAIL: not compiled with $1:"
+    grep CUDA_FLAGS "$flags"
+    failures=$((failures + 1))
   fi
 }
 
@@ -46,9 +61,26 @@ check AUTO broken 0 "$work/broken does not run"
 check AUTO broken 0 "gpurand: emulated device only"
 check ON broken 1 "GPURAND_CUDA is ON but $work/broken does not run"
 check AUTO no-arch-list 0 "--list-gpu-arch named no architecture"
-check AUTO cannot-compile 0 "cannot compile device code for 75: fake nvcc: no device compiler"
+check AUTO cannot-compile 0 "cannot compile device code for 75:"
+check AUTO cannot-compile 0 "fake nvcc: no device compiler"
 check ON cannot-compile 1 "GPURAND_CUDA is ON but $work/cannot-compile cannot compile"
 # Naming the target system makes a cross build; the host's compilers serve for configuring.
 check AUTO cannot-compile 0 "a cross build leaves the CUDA runtime out unless GPURAND_CUDA is ON" \
   -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64
+
+# A real nvcc takes the architectures as CMake hands them over: lists, and all and
+# all-major as they are; CMake refuses what is none of these.
+real=$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)
+if [ -x "$real" ]; then
+  check ON "$real" 0 "device code for 75;86-real" "-DCMAKE_CUDA_ARCHITECTURES=75;86-real"
+  check_flags "arch=compute_86,code=[sm_86]"
+  for special in all all-major; do
+    check ON "$real" 0 "device code for $special" -DCMAKE_CUDA_ARCHITECTURES=$special
+    check_flags "-arch=$special"
+  done
+  check AUTO "$real" 0 "is not one of the following" -DCMAKE_CUDA_ARCHITECTURES=sm_75
+  check AUTO "$real" 0 "gpurand: emulated device only" -DCMAKE_CUDA_ARCHITECTURES=sm_75
+else
+  echo "no nvcc here: the architectures are not tried with a real compiler"
+fi
 [ "$failures" -eq 0 ]

@@ -105,6 +105,22 @@ TEST_F(CudaRandThread, ABlockWhoseIndicesWrapRoundSharesElementsWithTheFirst) {
   EXPECT_EQ(memory[kGuard + 4], kUntouched);
 }
 
+TEST_F(CudaRandThread, TheEmulatedGridRunsBlockZeroAloneWhateverTheBlockCount) {
+  for (const std::uint32_t blocks : {1u, 3u, 858993460u, 2147483647u}) {
+    std::vector<double> memory(kGuard + kBlockSize + kGuard, kUntouched);
+    ASSERT_TRUE(tests::runEmulatedGridWithCounter(memory.data() + kGuard, kBlockSize,
+                                                  {blocks, kBlockSize}, 77));
+    EXPECT_EQ(memory, run(0, 77)) << blocks << " blocks";
+  }
+}
+
+TEST_F(CudaRandThread, TheEmulatedGridStoresNothingIntoABufferTooSmallForItsElements) {
+  std::vector<double> memory(kGuard + kBlockSize + kGuard, kUntouched);
+  EXPECT_FALSE(tests::runEmulatedGridWithCounter(memory.data() + kGuard, kBlockSize - 1,
+                                                 {1, kBlockSize}, 0));
+  for (double value : memory) EXPECT_EQ(value, kUntouched);
+}
+
 TEST_F(CudaRandThread, EqualSeedsStoreEqualValues) {
   // Counter 10 at index 2 and counter 11 at index 1 both seed 12.
   const std::vector<double> first = run(0, 10);

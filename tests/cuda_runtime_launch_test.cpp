@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "generation/cuda_rand_kernel.hpp"
+#include "generation/cuda_rand.hpp"
 #include "generation/cuda_rand_thread.hpp"
 #include "generation/run.hpp"
 #include "gpu/platform.hpp"
@@ -138,7 +138,7 @@ TEST(CudaRuntimeLaunch, TheGeneratedStubLaunchesWithThePushedConfiguration) {
   ASSERT_EQ(cudaMemcpy(host, buffer, sizeof host, cudaMemcpyDeviceToHost), cudaSuccess);
   for (std::int32_t i = 0; i < 4; ++i) EXPECT_EQ(bitsOf(host[i]), expectedBits(42, i)) << i;
   EXPECT_EQ(cudaFree(buffer), cudaSuccess);
-  EXPECT_EQ(generation::cudaRandKernel().gpuEntry, reinterpret_cast<const void*>(&cudaRand));
+  EXPECT_EQ(generation::cudaRandKernel().hostStub, reinterpret_cast<const void*>(&cudaRand));
 }
 
 }  // namespace

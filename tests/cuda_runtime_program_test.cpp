@@ -31,7 +31,8 @@ Outcome runOnStandIn(const std::string& setup, const std::vector<std::string>& a
   const tests::ScratchFolder scratch;
   const std::string journalPath = scratch.file("journal");
   const tests::Program program{
-      GPURAND_EXECUTABLE, {"GPURAND_STAND_IN=" + setup, "GPURAND_STAND_IN_JOURNAL=" + journalPath}};
+      GPURAND_STAND_IN_EXECUTABLE,
+      {"GPURAND_STAND_IN=" + setup, "GPURAND_STAND_IN_JOURNAL=" + journalPath}};
   Outcome outcome{tests::run(program, arguments, Locale::C), {}};
   outcome.journal = tests::lines(tests::readFile(journalPath));
   if (!outcome.journal.empty() && outcome.journal.back().empty()) outcome.journal.pop_back();

@@ -37,15 +37,8 @@ set GPURAND_CUOBJDUMP'; exit 77")
   set_tests_properties(Kernel.ResourcesAndMemoryAccesses PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
-add_executable(gpu_tests
-  fixed_counter_threads.cpp gpu_end_to_end_test.cpp gpu_kernel_test.cu run_program.cpp)
-target_link_libraries(gpu_tests PRIVATE gpurand_core gpurand_warnings GTest::gtest_main)
-target_compile_definitions(gpu_tests PRIVATE
-  GPURAND_EXECUTABLE="$<TARGET_FILE:gpurand>"
-  GPURAND_EMULATOR=
-  GPURAND_TEST_LOCALES="${test_locales}"
-  GPURAND_TEST_NO_LOCALES="${test_no_locales}"
-  GPURAND_TEST_VERSION_LINE="v${PROJECT_VERSION}\\n")
-add_dependencies(gpu_tests gpurand test_locales)
+add_executable(gpu_tests gpu_end_to_end_test.cpp gpu_kernel_test.cu)
+target_link_libraries(gpu_tests PRIVATE
+  gpurand_test_support gpurand_core gpurand_warnings GTest::gtest_main)
 gtest_discover_tests(gpu_tests DISCOVERY_TIMEOUT 30
   PROPERTIES LABELS gpu SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")

@@ -7,22 +7,33 @@
 #include <thread>
 #include <vector>
 
-#include "generation/cuda_rand_kernel.hpp"
+#include "generation/cuda_rand.hpp"
 
 namespace {
 
-// A kernel whose every thread stores its block and thread index at its global index, with
-// as many leading blocks sufficing as the test sets.
-void storePosition(double* buffer, gpu::ThreadPosition position) {
-  buffer[position.blockIndex * position.blockSize + position.threadIndex] =
-      position.blockIndex * 1000.0 + position.threadIndex;
-}
+// A kernel whose grid stores every thread's block and thread index at its global index, and
+// refuses a buffer that does not hold the whole grid; each call is kept.
+struct GridRun {
+  double* buffer;
+  std::size_t bufferElements;
+  gpu::LaunchShape shape;
+};
+std::vector<GridRun> gridRuns;
+
 std::size_t elementsOfTheGrid(gpu::LaunchShape shape) {
   return std::size_t{shape.blocks} * shape.threadsPerBlock;
 }
-gpu::Kernel positionKernel(std::uint32_t blocksThatSuffice) {
-  return {nullptr, &storePosition, blocksThatSuffice, &elementsOfTheGrid};
+bool storePositions(double* buffer, std::size_t bufferElements, gpu::LaunchShape shape) {
+  gridRuns.push_back({buffer, bufferElements, shape});
+  if (bufferElements < elementsOfTheGrid(shape)) return false;
+  for (std::uint32_t block = 0; block < shape.blocks; ++block) {
+    for (std::uint32_t thread = 0; thread < shape.threadsPerBlock; ++thread) {
+      buffer[block * shape.threadsPerBlock + thread] = block * 1000.0 + thread;
+    }
+  }
+  return true;
 }
+const gpu::Kernel kPositionKernel{nullptr, &storePositions};
 
 TEST(EmulatedPlatform, IsOneDeviceOfComputeCapabilityThreeZero) {
   gpu::EmulatedPlatform platform;
@@ -44,27 +55,26 @@ TEST(EmulatedPlatform, IsOneDeviceOfComputeCapabilityThreeZero) {
   EXPECT_STREQ(second.errorText, "invalid device ordinal");
 }
 
-TEST(EmulatedPlatform, RunsTheLeadingBlocksThatSufficeAndNoMore) {
-  struct Case {
-    gpu::LaunchShape shape;
-    std::uint32_t blocksThatSuffice;
-    std::uint32_t blocksRun;
-  };
-  const Case cases[] = {{{3, 2}, 5, 3}, {{3, 2}, 3, 3}, {{3, 2}, 1, 1}, {{4, 1}, 2, 2}};
-  for (const Case& c : cases) {
+TEST(EmulatedPlatform, RunsTheKernelsGridOnTheWholeAllocation) {
+  for (const gpu::LaunchShape shape : {gpu::LaunchShape{3, 2}, gpu::LaunchShape{4, 1}}) {
     gpu::EmulatedPlatform platform;
-    const std::size_t count = elementsOfTheGrid(c.shape);
+    const std::size_t count = elementsOfTheGrid(shape);
     double* buffer = nullptr;
     ASSERT_TRUE(platform.allocate(count * sizeof(double), buffer).ok);
-    ASSERT_TRUE(platform.launch(positionKernel(c.blocksThatSuffice), c.shape, buffer).ok);
+    gridRuns.clear();
+    ASSERT_TRUE(platform.launch(kPositionKernel, shape, buffer).ok);
+    ASSERT_EQ(gridRuns.size(), 1u);
+    EXPECT_EQ(gridRuns[0].buffer, buffer);
+    EXPECT_EQ(gridRuns[0].bufferElements, count);
+    EXPECT_EQ(gridRuns[0].shape.blocks, shape.blocks);
+    EXPECT_EQ(gridRuns[0].shape.threadsPerBlock, shape.threadsPerBlock);
+
     std::vector<double> host(count);
     ASSERT_TRUE(platform.copyToHost(host.data(), buffer, count * sizeof(double)).ok);
-
-    for (std::uint32_t block = 0; block < c.shape.blocks; ++block) {
-      for (std::uint32_t thread = 0; thread < c.shape.threadsPerBlock; ++thread) {
-        const double expected = block < c.blocksRun ? block * 1000.0 + thread : 0.0;
-        EXPECT_EQ(host[block * c.shape.threadsPerBlock + thread], expected)
-            << "block " << block << " thread " << thread << " of " << c.shape.blocks;
+    for (std::uint32_t block = 0; block < shape.blocks; ++block) {
+      for (std::uint32_t thread = 0; thread < shape.threadsPerBlock; ++thread) {
+        EXPECT_EQ(host[block * shape.threadsPerBlock + thread], block * 1000.0 + thread)
+            << "block " << block << " thread " << thread << " of " << shape.blocks;
       }
     }
     EXPECT_TRUE(platform.release(buffer).ok);
@@ -73,22 +83,30 @@ TEST(EmulatedPlatform, RunsTheLeadingBlocksThatSufficeAndNoMore) {
 
 TEST(EmulatedPlatform, RefusesWhatADeviceRefuses) {
   gpu::EmulatedPlatform platform;
-  const gpu::Kernel kernel = positionKernel(1);
+  const gpu::Kernel& kernel = kPositionKernel;
   double* buffer = nullptr;
   ASSERT_TRUE(platform.allocate(1024 * sizeof(double), buffer).ok);
 
-  const std::pair<gpu::LaunchShape, const char*> refused[] = {
-      {{1, 1025}, "invalid configuration argument"},
-      {{1, 0}, "invalid configuration argument"},
-      {{0, 1}, "invalid configuration argument"},
-      {{2147483648u, 1}, "invalid configuration argument"},
-      // The kernel would store 2048 elements into a buffer of 1024.
-      {{2, 1024}, "an illegal memory access was encountered"},
+  struct Refusal {
+    gpu::LaunchShape shape;
+    const char* text;
+    bool gridRun;  // a refused configuration runs nothing; a store outside is the grid's to find
   };
-  for (const auto& [shape, text] : refused) {
-    const gpu::Status status = platform.launch(kernel, shape, buffer);
-    EXPECT_FALSE(status.ok) << shape.blocks << " x " << shape.threadsPerBlock;
-    EXPECT_STREQ(status.errorText, text);
+  const Refusal refused[] = {
+      {{1, 1025}, "invalid configuration argument", false},
+      {{1, 0}, "invalid configuration argument", false},
+      {{0, 1}, "invalid configuration argument", false},
+      {{2147483648u, 1}, "invalid configuration argument", false},
+      // The kernel would store 2048 elements into a buffer of 1024.
+      {{2, 1024}, "an illegal memory access was encountered", true},
+  };
+  for (const Refusal& r : refused) {
+    gridRuns.clear();
+    const gpu::Status status = platform.launch(kernel, r.shape, buffer);
+    EXPECT_FALSE(status.ok) << r.shape.blocks << " x " << r.shape.threadsPerBlock;
+    EXPECT_STREQ(status.errorText, r.text);
+    EXPECT_EQ(gridRuns.size(), r.gridRun ? 1u : 0u)
+        << r.shape.blocks << " x " << r.shape.threadsPerBlock;
   }
   double unallocated[4];
   EXPECT_STREQ(platform.launch(kernel, {1, 4}, unallocated).errorText,

@@ -1,25 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "tests/fixed_counter_threads.hpp"
 
-#include "gpu/xorwow.hpp"
-
 namespace tests {
 namespace {
 
-struct FixedCounterServices {
-  static inline std::int32_t counter = 0;
-  using State = gpu::xorwow::State;
-  static std::int32_t readCycleCounter() { return counter; }
-  static void seed(std::uint64_t seed, State* state) { *state = gpu::xorwow::seeded(seed); }
-  static double uniformDouble(State* state) { return gpu::xorwow::uniformDouble(*state); }
+struct FixedCounter {
+  static inline std::int32_t reading = 0;
+  static std::int32_t read() { return reading; }
 };
+using FixedCounterServices = generation::EmulatedServices<FixedCounter>;
 
 }  // namespace
 
 void runEmulatedThreadWithCounter(double* buffer, generation::ThreadPosition position,
                                   std::int32_t counter) {
-  FixedCounterServices::counter = counter;
+  FixedCounter::reading = counter;
   generation::runCudaRandThread<FixedCounterServices>(buffer, position);
+}
+
+bool runEmulatedGridWithCounter(double* buffer, std::size_t bufferElements, gpu::LaunchShape shape,
+                                std::int32_t counter) {
+  FixedCounter::reading = counter;
+  return generation::runCudaRandGridOnHost<FixedCounterServices>(buffer, bufferElements, shape);
 }
 
 }  // namespace tests

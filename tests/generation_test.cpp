@@ -5,7 +5,7 @@
 
 #include <clocale>
 
-#include "generation/cuda_rand_kernel.hpp"
+#include "generation/cuda_rand.hpp"
 #include "tests/fake_platform.hpp"
 #include "tests/memory_stream.hpp"
 
@@ -25,7 +25,7 @@ TEST(GenerationRun, PrintsTheValuesOfTheFirstBlockOneALineWithoutAFinalLineFeed)
   EXPECT_EQ(platform.launched->blocks, 3u);
   EXPECT_EQ(platform.launched->threadsPerBlock, 4u);
   ASSERT_TRUE(platform.launchedKernel);
-  EXPECT_EQ(platform.launchedKernel->runThreadOnHost, generation::cudaRandKernel().runThreadOnHost);
+  EXPECT_EQ(platform.launchedKernel->runGridOnHost, generation::cudaRandKernel().runGridOnHost);
   EXPECT_EQ(platform.allocatedBytes, 4 * sizeof(double));
   EXPECT_EQ(platform.liveBuffers, 0);
 }

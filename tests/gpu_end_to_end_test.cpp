@@ -44,7 +44,7 @@ TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
   };
   const std::string missing = "Не указаны необходимые аргументы. Подробнее -h\n";
   const Expected cases[] = {
-      {{"-v"}, GPURAND_TEST_VERSION_LINE, "", 0},
+      {{"-v"}, "v" GPURAND_TEST_VERSION "\n", "", 0},
       {{"word"}, missing, "", 0},
       {{"-b", "0", "-t", "4"}, missing, "", 0},
       {{"-b", "abc", "-t", "4"},

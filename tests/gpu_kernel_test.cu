@@ -3,12 +3,12 @@
 // values are known: they must equal, bit for bit, what the same code gives on the host with
 // the emulated device's XORWOW. Skipped where the runtime reports no device.
 #include <cuda_runtime.h>
-#include <curand_kernel.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "generation/cuda_rand_gpu.cuh"
 #include "generation/cuda_rand_thread.hpp"
 #include "tests/fixed_counter_threads.hpp"
 #include "tests/xorwow_reference.hpp"
@@ -17,16 +17,13 @@ namespace {
 
 __device__ std::int32_t fixedCounter;
 
-struct FixedCounterGpuServices {
-  using State = curandStateXORWOW;
-  __device__ static std::int32_t readCycleCounter() { return fixedCounter; }
-  __device__ static void seed(std::uint64_t seed, State* state) { curand_init(seed, 0, 0, state); }
-  __device__ static double uniformDouble(State* state) { return curand_uniform_double(state); }
+struct FixedGpuCounter {
+  __device__ static std::int32_t read() { return fixedCounter; }
 };
 
 __global__ void runFixedCounterThreads(double* buffer) {
-  generation::runCudaRandThread<FixedCounterGpuServices>(buffer,
-                                                         {blockIdx.x, blockDim.x, threadIdx.x});
+  generation::runCudaRandThread<generation::GpuServices<FixedGpuCounter>>(
+      buffer, {blockIdx.x, blockDim.x, threadIdx.x});
 }
 
 #define ASSERT_CUDA(call)                                         \
