@@ -49,6 +49,18 @@ if(GPURAND_WITH_CUDA)
   # Static by default: no CUDA library is needed on a user's machine beyond the driver.
   set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")
   enable_language(CUDA)
+  # The C++ compiler links every program, with its own C++ library. CMake passes on to that
+  # link the library folders of nvcc's host compiler too, which can be another GCC (Debian
+  # 13's CUDA 12.4 takes GCC 13 beside the system's GCC 14), whose older C++ library would
+  # then come first. The toolkit's folders and the C++ compiler's own stay.
+  set(gpurand_cuda_link_directories "")
+  foreach(dir IN LISTS CMAKE_CUDA_IMPLICIT_LINK_DIRECTORIES)
+    if(dir IN_LIST CMAKE_CUDA_HOST_IMPLICIT_LINK_DIRECTORIES
+       OR dir IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+      list(APPEND gpurand_cuda_link_directories "${dir}")
+    endif()
+  endforeach()
+  set(CMAKE_CUDA_IMPLICIT_LINK_DIRECTORIES "${gpurand_cuda_link_directories}")
   set(CMAKE_CUDA_STANDARD 17)
   set(CMAKE_CUDA_STANDARD_REQUIRED ON)
   message(STATUS "gpurand: CUDA runtime built in (CUDA ${CMAKE_CUDA_COMPILER_VERSION}), "

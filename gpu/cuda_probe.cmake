@@ -123,13 +123,73 @@ function(gpurand_cuda_header_in_use nvcc env work out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# Whether the objects that nvcc builds link with the C++ compiler's own libraries, as the
+# program links: the C++ compiler links it, statically with its C++ library, while nvcc
+# compiles the kernel's host side with a host compiler of its own, which can be another GCC
+# (Debian 13's CUDA 12.4 takes GCC 13 beside the system's GCC 14). Sets ${out_reason} to ""
+# or to why not.
+function(gpurand_probe_cuda_host_link nvcc env options work out_reason)
+  file(WRITE "${work}/host_side.cu" [=[
+#include <stdexcept>
+#include <string>
+__global__ void probe(double* out) { out[threadIdx.x] = 1.0; }
+std::string probeLaunch(int threads) {
+  if (threads > 1024) throw std::invalid_argument(std::to_string(threads));
+  probe<<<1, threads>>>(nullptr);
+  return std::to_string(threads);
+}
+]=])
+  file(WRITE "${work}/main.cpp" [=[
+#include <string>
+std::string probeLaunch(int threads);
+int main(int argc, char**) { return probeLaunch(argc).empty() ? 1 : 0; }
+]=])
+  separate_arguments(cxx_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  separate_arguments(linker_flags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS}")
+  # The toolkit's library folders, as nvcc itself passes them on to a link.
+  execute_process(COMMAND ${env} "${nvcc}" -std=c++17 ${options} -dryrun -c
+                          "${work}/host_side.cu" -o "${work}/host_side.o"
+                  OUTPUT_VARIABLE dryrun ERROR_VARIABLE dryrun)
+  string(REGEX MATCH "#\\$ LIBRARIES=([^\n]*)" libraries "${dryrun}")
+  separate_arguments(libraries UNIX_COMMAND "${CMAKE_MATCH_1}")
+
+  execute_process(
+    COMMAND ${env} "${nvcc}" -std=c++17 ${options} -c "${work}/host_side.cu"
+                   -o "${work}/host_side.o"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(result EQUAL 0)
+    execute_process(
+      COMMAND "${CMAKE_CXX_COMPILER}" -std=c++17 ${cxx_flags} -c "${work}/main.cpp"
+                                      -o "${work}/main.o"
+      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  endif()
+  if(result EQUAL 0)
+    execute_process(
+      COMMAND "${CMAKE_CXX_COMPILER}" ${cxx_flags} "${work}/main.o" "${work}/host_side.o"
+              -o "${work}/linked" ${linker_flags} -static-libstdc++ -static-libgcc
+              ${libraries} -lcudart_static -lrt -lpthread -ldl
+      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  endif()
+  if(NOT result EQUAL 0)
+    string(STRIP "${output}" output)
+    string(CONCAT reason "the host side that ${nvcc} compiles does not link into a program "
+                         "with the C++ compiler, ${CMAKE_CXX_COMPILER}, and its libraries:\n"
+                         "${output}")
+    set(${out_reason} "${reason}" PARENT_SCOPE)
+    return()
+  endif()
+  set(${out_reason} "" PARENT_SCOPE)
+endfunction()
+
 # Compiles and links a kernel for the requested architectures with nvcc's own tools and the
-# static CUDA runtime, and checks that the CUDA headers the compile sees are nvcc's own.
+# static CUDA runtime, checks that the CUDA headers the compile sees are nvcc's own, and that
+# its objects link with the C++ compiler's libraries.
 # Sets ${out_reason} to why nvcc is unusable, or to "" and then GPURAND_CUDA_ARCHITECTURES
 # and gpurand_cuda_oldest_rule in the caller's scope. A success is remembered for the same
 # compiler, request and flags.
 function(gpurand_probe_cuda_compiler nvcc out_reason)
-  set(key "${nvcc}|${CMAKE_CUDA_ARCHITECTURES}|${CMAKE_CUDA_HOST_COMPILER}|${CMAKE_CUDA_FLAGS}")
+  string(JOIN "|" key "${nvcc}" "${CMAKE_CUDA_ARCHITECTURES}" "${CMAKE_CUDA_HOST_COMPILER}"
+              "${CMAKE_CUDA_FLAGS}" "${CMAKE_CXX_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS}")
   if(DEFINED CACHE{GPURAND_CUDA_PROBED} AND GPURAND_CUDA_PROBED STREQUAL key)
     set(GPURAND_CUDA_ARCHITECTURES "${GPURAND_CUDA_PROBED_ARCHITECTURES}" PARENT_SCOPE)
     set(gpurand_cuda_oldest_rule "${GPURAND_CUDA_PROBED_OLDEST_RULE}" PARENT_SCOPE)
@@ -187,6 +247,11 @@ int main() { probe<<<1, 1>>>(nullptr); }
       string(STRIP "${output}" output)
       set(reason "${nvcc} cannot compile device code for ${architectures}:\n${output}")
     endif()
+    set(${out_reason} "${reason}" PARENT_SCOPE)
+    return()
+  endif()
+  gpurand_probe_cuda_host_link("${nvcc}" "${env}" "${options}" "${work}" reason)
+  if(reason)
     set(${out_reason} "${reason}" PARENT_SCOPE)
     return()
   endif()

@@ -24,6 +24,17 @@ fake cannot-compile 'case "$1" in
   --list-gpu-arch) echo compute_75 ;;
   *) echo "fake nvcc: no device compiler" >&2; exit 1 ;;
 esac'
+# Compiles, but its objects hold nothing the C++ compiler can link the program with.
+fake cannot-link 'case "$1" in
+  --version) echo "release 13.0" ;;
+  --list-gpu-arch) echo compute_75 ;;
+esac
+while [ $# -gt 1 ] && [ "$1" != -o ]; do shift; done
+[ "$1" = -o ] || exit 0
+case "$2" in
+  *.o) echo | c++ -x c++ -c - -o "$2" ;;
+  *) touch "$2" ;;
+esac'
 
 failures=0
 check() {
@@ -47,6 +58,9 @@ check ON broken 1 "GPURAND_CUDA is ON but $work/broken does not run"
 check AUTO no-arch-list 0 "--list-gpu-arch named no architecture"
 check AUTO cannot-compile 0 "cannot compile device code for 75: fake nvcc: no device compiler"
 check ON cannot-compile 1 "GPURAND_CUDA is ON but $work/cannot-compile cannot compile"
+check AUTO cannot-link 0 "compiles does not link into a program with the C++ compiler"
+check AUTO cannot-link 0 "gpurand: emulated device only"
+check ON cannot-link 1 "GPURAND_CUDA is ON but the host side that $work/cannot-link compiles"
 # Naming the target system makes a cross build; the host's compilers serve for configuring.
 check AUTO cannot-compile 0 "a cross build leaves the CUDA runtime out unless GPURAND_CUDA is ON" \
   -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64
