@@ -50,9 +50,10 @@ if(GPURAND_WITH_CUDA)
   set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")
   enable_language(CUDA)
   # The C++ compiler links every program, with its own C++ library. CMake passes on to that
-  # link the library folders of nvcc's host compiler too, which can be another GCC (Debian
-  # 13's CUDA 12.4 takes GCC 13 beside the system's GCC 14), whose older C++ library would
-  # then come first. The toolkit's folders and the C++ compiler's own stay.
+  # link the library folders of nvcc's host compiler too, which can be another GCC (GCC 13
+  # for Debian 13's CUDA 12.4 beside the system's GCC 14, GCC 11 for Debian 12's CUDA 11.8),
+  # whose C++ library would then come first. The toolkit's folders and the C++ compiler's
+  # own stay.
   set(gpurand_cuda_link_directories "")
   foreach(dir IN LISTS CMAKE_CUDA_IMPLICIT_LINK_DIRECTORIES)
     if(dir IN_LIST CMAKE_CUDA_HOST_IMPLICIT_LINK_DIRECTORIES
