@@ -46,6 +46,7 @@ if(GPURAND_WITH_CUDA)
   # Static by default: no CUDA library is needed on a user's machine beyond the driver.
   set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")
   enable_language(CUDA)
+  gpurand_keep_the_cxx_compilers_link_directories()
   set(CMAKE_CUDA_STANDARD 17)
   set(CMAKE_CUDA_STANDARD_REQUIRED ON)
   message(STATUS "gpurand: CUDA runtime built in (CUDA ${CMAKE_CUDA_COMPILER_VERSION}), "

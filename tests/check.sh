@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-60}
 
-# The Debian packages that the builds and the tests need, one a line; .ci/run and the README
-# install the same list.
+# The Debian packages that the builds and the tests need, one name a line, with names that
+# Debian 12 and 13 share; .ci/run and the README install the same list.
 mapfile -t packages <tests/debian-packages
 if command -v dpkg-query >/dev/null; then
   native=$(dpkg --print-architecture)

@@ -80,6 +80,35 @@ if [ -x "$real" ]; then
   done
   check AUTO "$real" 0 "is not one of the following" -DCMAKE_CUDA_ARCHITECTURES=sm_75
   check AUTO "$real" 0 "gpurand: emulated device only" -DCMAKE_CUDA_ARCHITECTURES=sm_75
+
+  # A host compiler for nvcc with a C++ library of its own, as Debian 13's CUDA 12.4 takes
+  # GCC 13 beside the system's GCC 14: what it compiles needs a symbol that only its own
+  # links supply, so nvcc's links work and the C++ compiler's cannot.
+  mkdir -p "$work/other-gcc"
+  echo 'extern "C" int gpurand_other_cxx_library = 0;' |
+    c++ -x c++ -c - -o "$work/other-gcc/library.o"
+  echo 'extern "C" int gpurand_other_cxx_library;
+__attribute__((used)) static int* gpurand_needs_other_library = &gpurand_other_cxx_library;' \
+    >"$work/other-gcc/needs_library.h"
+  cat >"$work/other-gcc/g++" <<WRAPPER
+#!/bin/sh
+# Compiles with the declaration above; links (an output, no -c, -E or -S) with its library.
+link=no
+for arg; do
+  case \$arg in
+    -c) exec $(command -v g++) -include "$work/other-gcc/needs_library.h" "\$@" ;;
+    -E | -S) exec $(command -v g++) "\$@" ;;
+    -o) link=yes ;;
+  esac
+done
+[ \$link = yes ] && exec $(command -v g++) "\$@" "$work/other-gcc/library.o"
+exec $(command -v g++) "\$@"
+WRAPPER
+  chmod +x "$work/other-gcc/g++"
+  other_host=-DCMAKE_CUDA_HOST_COMPILER=$work/other-gcc/g++
+  check AUTO "$real" 0 "compiles does not link into a program with the C++ compiler" "$other_host"
+  check AUTO "$real" 0 "gpurand: emulated device only" "$other_host"
+  check ON "$real" 1 "GPURAND_CUDA is ON but the host side that $real compiles" "$other_host"
 else
   echo "no nvcc here: the architectures are not tried with a real compiler"
 fi

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the README's commands on a fresh Debian 12 root made with debootstrap, as a new user
+# Runs the README's commands on a fresh Debian root made with debootstrap, as a new user
 # meets them: the main job and the tests as root; the tests as a second user while root runs
 # them again; the Debian package with its man pages, completion and decimal comma; and an
-# installation into a user's ~/.local. Run by hand, as root, with the Debian mirror in reach;
-# it tests the committed tree (HEAD), and removes the root at the end. GPURAND_PRISTINE_ROOT
-# names an untouched debootstrap root to copy instead of making one; GPURAND_FUZZ_SECONDS
-# (5 unless set) bounds the fuzzing run.
+# installation into a user's ~/.local. Run by hand, as root, with the Debian mirror of this
+# machine's APT sources in reach; it tests the committed tree (HEAD), and removes the root at
+# the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
+# instead of making one; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
+# Usage: fresh_debian.sh [--release bookworm|trixie]   (Debian 12, the default, or 13)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
+# shellcheck source=tests/debian_root.sh
+. tests/debian_root.sh
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-[ "$(id -u)" -eq 0 ] || fail "debootstrap and chroot need root"
-command -v debootstrap >/dev/null ||
-  fail "needs debootstrap: apt-get -o DPkg::Lock::Timeout=1200 install -y debootstrap"
+fail() { debian_root_fail "$@"; }
+release=bookworm
+if [ $# -gt 0 ]; then
+  if [ $# -ne 2 ] || [ "$1" != --release ] || ! [[ $2 =~ ^(bookworm|trixie)$ ]]; then
+    fail "usage: $0 [--release bookworm|trixie]"
+  fi
+  release=$2
+fi
 
 # The first fenced block after the README heading given, as its lines.
 readme_block() {
@@ -39,63 +43,16 @@ decimal_comma=$(readme_block "### The decimal comma")
 test_command=$(grep -x 'bash tests/check.sh' <<<"$tests_block") ||
   fail "the README's test block does not run bash tests/check.sh"
 
-# One list of packages: the README's test block and .ci/run install tests/debian-packages,
-# which check.sh reads.
-for list in "$tests_block" "$(cat .ci/run)"; do
-  grep -q '<tests/debian-packages$' <<<"$list" || fail "a package list other than tests/debian-packages"
+# One list of packages: the README's test block, .ci/run and check.sh read it.
+for reader in "$tests_block" "$(cat .ci/run)" "$(cat tests/check.sh)"; do
+  grep -q 'tests/debian-packages' <<<"$reader" ||
+    fail "a package list other than tests/debian-packages: $reader"
 done
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-fresh.XXXXXX")
-chmod 755 "$root"  # the root of a system, which every user passes through
-# What is mounted inside the root, deepest first.
-mounts_in_root() {
-  awk -v root="$root/" 'index($2, root) == 1 { print $2 }' /proc/self/mounts | sort -r
-}
-cleanup() {
-  # Whatever still runs inside the root was started by this script.
-  local process point
-  for process in /proc/[0-9]*; do
-    if [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ]; then
-      kill "${process#/proc/}" 2>/dev/null || true
-    fi
-  done
-  for point in $(mounts_in_root); do umount "$point" || true; done
-  # Removing the root while the machine's /dev or /proc is mounted in it would remove theirs.
-  if [ -n "$(mounts_in_root)" ]; then
-    echo "still mounted in $root, which is left in place: $(mounts_in_root)" >&2
-    return
-  fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
-if [ -n "${GPURAND_PRISTINE_ROOT:-}" ]; then
-  echo "=== a copy of $GPURAND_PRISTINE_ROOT in $root"
-  cp -a "$GPURAND_PRISTINE_ROOT/." "$root/"
-else
-  echo "=== debootstrap bookworm $root"
-  debootstrap bookworm "$root" >"$root.log" 2>&1 || {
-    cat "$root.log"
-    rm -f "$root.log"
-    fail "debootstrap"
-  }
-  rm -f "$root.log"
-fi
-for point in proc dev sys; do mount --bind "/$point" "$root/$point"; done
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-mkdir "$root/opt/steps"
+debian_root "$release" "${TMPDIR:-/tmp}"
 chroot "$root" useradd -m -s /bin/bash tester
-
-# Runs the script on standard input as USER in a fresh login shell in the root. The script
-# is a file, and the shell's standard input is closed: apt-get and dpkg may read from it.
 export GPURAND_FUZZ_SECONDS=$fuzz_seconds DEBIAN_FRONTEND=noninteractive
-in_root() {
-  local user=$1 step=$2
-  cat >"$root/opt/steps/$step.sh"
-  chmod 644 "$root/opt/steps/$step.sh"
-  chroot "$root" runuser -l "$user" -w GPURAND_FUZZ_SECONDS,DEBIAN_FRONTEND \
-    -c "bash -eo pipefail /opt/steps/$step.sh" </dev/null
-}
+export DEBIAN_ROOT_KEEP=GPURAND_FUZZ_SECONDS,DEBIAN_FRONTEND
 
 echo "=== the source, without git"
 [[ $(head -n 1 <<<"$get_source") == "git archive --prefix=gpurand/ -o gpurand.tar.gz HEAD "* ]] ||
@@ -194,4 +151,4 @@ completion=$(bash -ic '_completion_loader gpurand; complete -p gpurand' 2>/dev/n
 [ "$completion" = "complete -F _gpurand gpurand" ] || fail "the user's completion: $completion"
 echo "~/.local: the program, its man page and completion are found"
 STEP
-echo "fresh Debian 12: the README's commands work as written"
+echo "fresh Debian $release: the README's commands work as written"

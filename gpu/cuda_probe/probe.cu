@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include <cuda_runtime.h>
+
+#include <stdexcept>
+#include <string>
 
 // The host compiler searches its own folders before nvcc's: another toolkit's headers there
 // would be compiled against this nvcc's runtime library.
@@ -8,4 +12,10 @@
 
 __global__ void probe(double* out) { out[threadIdx.x] = 1.0; }
 
-int main() { probe<<<1, 1>>>(nullptr); }
+// Strings and exceptions, as the program's host side uses them: what they need of the C++
+// library is what nvcc's host compiler expects to find at the link.
+std::string launchProbe(int threads) {
+  if (threads > 1024) throw std::invalid_argument(std::to_string(threads));
+  probe<<<1, threads>>>(nullptr);
+  return std::to_string(threads);
+}
