@@ -191,6 +191,7 @@ TEST_F(GpuEndToEnd, PrintsThreadCountValuesFromTheCounterReadings) {
   const tests::ProgramResult timed =
       runOnGpu({"-b", "1", "-t", "80"}, Locale::C, simulatedIn(kCycleLevelSimulation));
   ASSERT_EQ(timed.exitStatus, 0) << timed.err;
+  EXPECT_EQ(timed.err, "");
   const std::vector<std::string> timedValues = lines(timed.out);
   ASSERT_EQ(timedValues.size(), 80u);
   for (std::int32_t warp = 0; warp * kWarpSize < 80; ++warp) {
@@ -198,7 +199,7 @@ TEST_F(GpuEndToEnd, PrintsThreadCountValuesFromTheCounterReadings) {
     ASSERT_TRUE(reading) << "no counter reading up to " << kLargestSimulatedReading
                          << " gives the values of warp " << warp << ":\n"
                          << timed.out;
-    EXPECT_NE(*reading, 0) << "warp " << warp;
+    EXPECT_NE(*reading, 0) << "warp " << warp << "'s values are those of counter reading 0";
     std::printf("warp %d read the counter at %d\n", warp, *reading);
   }
 }
