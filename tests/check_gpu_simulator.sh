@@ -56,8 +56,9 @@ echo "=== $dir: the gpu tests on GPGPU-Sim ($simulator)"
 "${hide_usr_local[@]}" cmake -S . -B "$dir" -DGPURAND_CUDA=ON -DCMAKE_CUDA_COMPILER=/usr/bin/nvcc \
   -DCMAKE_CUDA_RUNTIME_LIBRARY=Shared -DGPURAND_GPU_SIMULATOR="$simulator"
 "${hide_usr_local[@]}" cmake --build "$dir" -j "$jobs" --target gpu_tests
+# Each test takes seconds; a simulation that hangs must not hold CI for ctest's 25 minutes.
 "${hide_usr_local[@]}" ctest --test-dir "$dir" -L gpu --output-on-failure --no-tests=error \
-  -j "$jobs" | tee "$dir/gpu-tests.log"
+  --timeout 300 -j "$jobs" | tee "$dir/gpu-tests.log"
 
 if grep -q 'The following tests did not run' "$dir/gpu-tests.log"; then
   fail "some gpu-labelled tests were skipped on the simulator (see above)"
