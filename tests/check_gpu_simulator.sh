@@ -30,6 +30,12 @@ else
   [ -x "$builder" ] ||
     fail "no GPU simulator: set GPGPUSIM_ROOT to a built GPGPU-Sim, or provide $builder"
   [ "$(id -u)" = 0 ] || fail "building GPGPU-Sim with $builder needs root; or set GPGPUSIM_ROOT"
+  # The simulator's library links libGL, which the builder does not install.
+  if ! dpkg-query -W -f='${db:Status-Status}\n' libgl-dev 2>/dev/null | grep -qx installed; then
+    echo "=== installing libgl-dev"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y \
+      --no-install-recommends libgl-dev
+  fi
   echo "=== $build/gpgpu-sim: GPGPU-Sim"
   lib=$("$builder" "$build/gpgpu-sim" | tail -n 1)
   # GPGPU-Sim keeps its runtime in lib/<compiler>/<CUDA version>/release under its root.
