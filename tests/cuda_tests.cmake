@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Tests of the CUDA flavour: the device code as it ships, and, labelled gpu, the kernel and
-# the program on a real GPU (skipped, and shown as skipped, where the runtime finds none).
+# the program on a real GPU or on GPGPU-Sim (skipped, and shown as skipped, where the runtime
+# finds no device).
 
 # Each toolkit generation's cuobjdump reads only its own generation's device code.
 function(gpurand_same_cuda_generation result candidate)
@@ -37,8 +38,46 @@ set GPURAND_CUOBJDUMP'; exit 77")
   set_tests_properties(Kernel.ResourcesAndMemoryAccesses PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
+# GPGPU-Sim stands in for the GPU where none is at hand: it replaces the shared runtime and
+# runs the device code's PTX. The tests, and the program they start, then run through
+# on_gpu_simulator.sh, each in a folder of its own.
+set(GPURAND_GPU_SIMULATOR "" CACHE PATH
+  "A built GPGPU-Sim (its GPGPUSIM_ROOT, with lib/ and configs/) to run the gpu tests on")
+set(gpu_launcher "")
+if(GPURAND_GPU_SIMULATOR)
+  if(NOT CMAKE_CUDA_RUNTIME_LIBRARY STREQUAL "Shared" OR
+     NOT CMAKE_CUDA_COMPILER_VERSION MATCHES "^11\\.")
+    message(FATAL_ERROR "GPURAND_GPU_SIMULATOR: GPGPU-Sim replaces CUDA 11's shared runtime; "
+                        "build with CUDA 11 and -DCMAKE_CUDA_RUNTIME_LIBRARY=Shared")
+  endif()
+  file(GLOB simulator_runtime "${GPURAND_GPU_SIMULATOR}/lib/*/*/release/libcudart.so")
+  # Volta (compute capability 7.0, 80 multiprocessors), which the report's table knows.
+  set(simulator_config "${GPURAND_GPU_SIMULATOR}/configs/tested-cfgs/SM7_QV100")
+  if(NOT simulator_runtime OR NOT EXISTS "${simulator_config}/gpgpusim.config")
+    message(FATAL_ERROR "GPURAND_GPU_SIMULATOR (${GPURAND_GPU_SIMULATOR}) holds no built "
+                        "GPGPU-Sim: no lib/*/*/release/libcudart.so or ${simulator_config}")
+  endif()
+  list(GET simulator_runtime 0 simulator_runtime)
+  get_filename_component(simulator_lib "${simulator_runtime}" DIRECTORY)
+  set(gpu_launcher bash "${CMAKE_CURRENT_SOURCE_DIR}/on_gpu_simulator.sh" "${simulator_lib}"
+                   "${simulator_config}")
+endif()
+set(gpu_launcher_words "")
+foreach(word IN LISTS gpu_launcher)
+  string(APPEND gpu_launcher_words "\"${word}\", ")
+endforeach()
+
 add_executable(gpu_tests gpu_end_to_end_test.cpp gpu_kernel_test.cu)
 target_link_libraries(gpu_tests PRIVATE
   gpurand_test_support gpurand_core gpurand_warnings GTest::gtest_main)
+if(gpu_launcher)
+  # The launcher starts the tests' own process (for ctest, and to list the tests) and,
+  # through GPURAND_GPU_LAUNCHER, every run of the program.
+  set_target_properties(gpu_tests PROPERTIES CROSSCOMPILING_EMULATOR "${gpu_launcher}")
+endif()
+target_compile_definitions(gpu_tests PRIVATE
+  # C++ only: nvcc would split the words at their commas.
+  $<$<COMPILE_LANGUAGE:CXX>:GPURAND_GPU_LAUNCHER=${gpu_launcher_words}>
+  GPURAND_TEST_ON_GPU_SIMULATOR=$<BOOL:${GPURAND_GPU_SIMULATOR}>)
 gtest_discover_tests(gpu_tests DISCOVERY_TIMEOUT 30
   PROPERTIES LABELS gpu SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")

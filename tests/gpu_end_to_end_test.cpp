@@ -1,21 +1,86 @@
 // SPDX-License-Identifier: MIT
-// The built program served by a real GPU: its texts, exit statuses, report and numbers.
-// Skipped where the CUDA runtime reports no device (the emulated device then serves, and the
-// other end-to-end tests check it).
+// The built program served by a real GPU, or by GPGPU-Sim where the build runs the gpu tests
+// on it: its texts, exit statuses, report and numbers. Skipped where the CUDA runtime reports
+// no device (the emulated device then serves, and the other end-to-end tests check it).
+//
+// Nothing here makes the device fail an allocation or a copy: a GPU cannot be made to at
+// will, and the simulator's never fail. The tests on the stand-in runtime
+// (CudaRuntimeProgram.*) show every failing call as the user sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
+#include "gpu/xorwow.hpp"
 #include "tests/run_program.hpp"
 
 namespace {
 
 using tests::lines;
 using tests::Locale;
-using tests::runGpurand;
+
+// GPGPU-Sim differs from a GPU where these tests can tell: its %clock counts simulated
+// cycles (and reads 0 throughout in functional simulation), so that its runs repeat, and
+// it accepts any launch shape. It also takes this process's std::cout for its log, so the
+// notes here go through printf.
+constexpr bool kOnGpuSimulator = GPURAND_TEST_ON_GPU_SIMULATOR;
+const std::string kFunctionalSimulation = "PTX_SIM_MODE_FUNC=1";
+const std::string kCycleLevelSimulation = "PTX_SIM_MODE_FUNC=0";
+
+// The simulator's mode for one run, as the program's environment; nothing on a GPU.
+std::vector<std::string> simulatedIn(const std::string& mode) {
+  if (!kOnGpuSimulator) return {};
+  return {mode};
+}
+
+// The built program, with TMPDIR passed on: a launcher keeps its scratch folder there.
+tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale locale = Locale::C,
+                              std::vector<std::string> environment = {}) {
+  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
+    environment.push_back(std::string("TMPDIR=") + tmp);
+  }
+  tests::Program program = tests::gpurand();
+  program.environment = std::move(environment);
+  program.launcher = {GPURAND_GPU_LAUNCHER};
+  return tests::run(program, arguments, locale);
+}
+
+// What a GPU prints, under the C locale, for the thread of global index `index` when its
+// warp read `reading` from the cycle counter: curand_uniform_double right after
+// curand_init(reading + index, 0, 0), both terms sign-extended.
+std::string printedValue(std::int32_t reading, std::int32_t index) {
+  gpu::xorwow::State state =
+      gpu::xorwow::seeded(static_cast<std::uint64_t>(std::int64_t{reading} + index));
+  char text[16];
+  std::snprintf(text, sizeof text, "%f", gpu::xorwow::uniformDouble(state));
+  return text;
+}
+
+constexpr std::int32_t kWarpSize = 32;
+// Cycle-level simulation: the simulated cycles since the launch, its latency included; a few
+// thousand for a launch of one block.
+constexpr std::int32_t kLargestSimulatedReading = 1 << 20;
+
+// The reading from 0 to kLargestSimulatedReading that gives all values of the warp that
+// starts at index `first`, if one does.
+std::optional<std::int32_t> readingOfWarp(const std::vector<std::string>& printed,
+                                          std::int32_t first) {
+  const std::int32_t end = std::min<std::int32_t>(printed.size(), first + kWarpSize);
+  for (std::int32_t reading = 0; reading <= kLargestSimulatedReading; ++reading) {
+    std::int32_t index = first;
+    while (index < end && printedValue(reading, index) == printed[index]) ++index;
+    if (index == end) return reading;
+  }
+  return std::nullopt;
+}
 
 class GpuEndToEnd : public ::testing::Test {
  protected:
@@ -43,7 +108,7 @@ TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
     int status;
   };
   const std::string missing = "Не указаны необходимые аргументы. Подробнее -h\n";
-  const Expected cases[] = {
+  std::vector<Expected> cases = {
       {{"-v"}, "v" GPURAND_TEST_VERSION "\n", "", 0},
       {{"word"}, missing, "", 0},
       {{"-b", "0", "-t", "4"}, missing, "", 0},
@@ -52,14 +117,20 @@ TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
        "gpurand: неверное значение опции -b: «abc» (нужно целое число от -2147483648 до "
        "2147483647)\n",
        2},
-      // Every GPU since compute capability 2.0 takes at most 1024 threads a block.
-      {{"-b", "1", "-t", "1025"},
-       "",
-       "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n",
-       1},
   };
+  if (kOnGpuSimulator) {
+    std::printf(
+        "GPGPU-Sim runs a block of any size: the refused launch is tested on the "
+        "stand-in runtime (CudaRuntimeProgram.EachFailingCallAsTheUserSeesIt)\n");
+  } else {
+    // Every GPU since compute capability 2.0 takes at most 1024 threads a block.
+    cases.push_back({{"-b", "1", "-t", "1025"},
+                     "",
+                     "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n",
+                     1});
+  }
   for (const Expected& c : cases) {
-    const tests::ProgramResult result = runGpurand(c.arguments, Locale::Russian);
+    const tests::ProgramResult result = runOnGpu(c.arguments, Locale::Russian);
     const std::string shown = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.out, c.out) << shown;
     EXPECT_EQ(result.err, c.err) << shown;
@@ -68,7 +139,7 @@ TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
 }
 
 TEST_F(GpuEndToEnd, TheReportNamesEveryDevice) {
-  const tests::ProgramResult result = runGpurand({"-i"});
+  const tests::ProgramResult result = runOnGpu({"-i"});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
   const std::string header =
@@ -83,12 +154,23 @@ TEST_F(GpuEndToEnd, TheReportNamesEveryDevice) {
               std::string::npos)
         << result.out;
   }
+  if (kOnGpuSimulator) {
+    // The launcher's configuration, SM7_QV100: compute capability 7.0, 80 multiprocessors
+    // of 64 cores. The simulator's name ends in a space.
+    EXPECT_EQ(result.out,
+              "Количество устройств CUDA: 1\n\n"
+              "Название GPU: GPGPU-Sim_vGPGPU-Sim Simulator Version 4.0.0 \n"
+              "Количество ядер CUDA: 5120\n"
+              "Максимальное количество потоков за вызов: 1024\n");
+  }
 }
 
-TEST_F(GpuEndToEnd, PrintsThreadCountValuesThatChangeFromRunToRun) {
+TEST_F(GpuEndToEnd, PrintsThreadCountValuesFromTheCounterReadings) {
   const std::vector<std::string> arguments{"-b", "2", "-t", "1024"};
-  const tests::ProgramResult first = runGpurand(arguments, Locale::Russian);
+  const tests::ProgramResult first =
+      runOnGpu(arguments, Locale::Russian, simulatedIn(kFunctionalSimulation));
   ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(first.err, "");
   const std::vector<std::string> printed = lines(first.out);
   ASSERT_EQ(printed.size(), 1024u);
   for (const std::string& line : printed) {
@@ -97,7 +179,34 @@ TEST_F(GpuEndToEnd, PrintsThreadCountValuesThatChangeFromRunToRun) {
                        line.find_first_not_of("0123456789", 2) == std::string::npos;
     EXPECT_TRUE(value) << "[" << line << "]";
   }
-  EXPECT_NE(runGpurand(arguments, Locale::Russian).out, first.out);
+
+  if (!kOnGpuSimulator) {
+    EXPECT_NE(runOnGpu(arguments, Locale::Russian).out, first.out);
+    return;
+  }
+  // Functional simulation reads 0 from the counter everywhere: every value follows from its
+  // index alone.
+  for (std::int32_t index = 0; index < 1024; ++index) {
+    std::string expected = printedValue(0, index);
+    expected[1] = ',';
+    ASSERT_EQ(printed[index], expected) << "index " << index;
+  }
+  // Cycle-level simulation: every warp's threads read the counter once, together, long after
+  // the launch began, so each warp's values come from one reading, and none of them is 0.
+  const tests::ProgramResult timed =
+      runOnGpu({"-b", "1", "-t", "80"}, Locale::C, simulatedIn(kCycleLevelSimulation));
+  ASSERT_EQ(timed.exitStatus, 0) << timed.err;
+  EXPECT_EQ(timed.err, "");
+  const std::vector<std::string> timedValues = lines(timed.out);
+  ASSERT_EQ(timedValues.size(), 80u);
+  for (std::int32_t warp = 0; warp * kWarpSize < 80; ++warp) {
+    const std::optional<std::int32_t> reading = readingOfWarp(timedValues, warp * kWarpSize);
+    ASSERT_TRUE(reading) << "no counter reading up to " << kLargestSimulatedReading
+                         << " gives the values of warp " << warp << ":\n"
+                         << timed.out;
+    EXPECT_NE(*reading, 0) << "warp " << warp << "'s values are those of counter reading 0";
+    std::printf("warp %d read the counter at %d\n", warp, *reading);
+  }
 }
 
 }  // namespace

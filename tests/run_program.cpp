@@ -103,16 +103,14 @@ Program gpurand() { return {GPURAND_EXECUTABLE, {}}; }
 ProgramResult run(const Program& program, const std::vector<std::string>& arguments, Locale locale,
                   const std::optional<std::string>& stdoutPath) {
   // A cross build starts the program through the emulator that runs these tests, as the
-  // host kernel cannot; the emulator then names the program by its path.
-  std::vector<std::string> words;
-  if (startsThroughEmulator()) {
-    words.assign(kEmulator.begin(), kEmulator.end());
-    words.push_back(program.path);
-  } else {
-    words.push_back("gpurand");
-  }
+  // host kernel cannot; the emulator, or the program's own launcher, then names the program
+  // by its path.
+  std::vector<std::string> launcher = program.launcher;
+  if (launcher.empty()) launcher.assign(kEmulator.begin(), kEmulator.end());
+  std::vector<std::string> words = launcher;
+  words.push_back(launcher.empty() ? "gpurand" : program.path);
   words.insert(words.end(), arguments.begin(), arguments.end());
-  const std::string file = startsThroughEmulator() ? kEmulator.front() : program.path;
+  const std::string file = launcher.empty() ? program.path : launcher.front();
   return spawn(file, std::move(words), program.environment, locale, stdoutPath);
 }
 

@@ -16,10 +16,13 @@ struct ProgramResult {
   std::string err;
 };
 
-// A build of the program, and what its environment holds beside the locale.
+// A build of the program, what its environment holds beside the locale, and the words that
+// start it where it does not run on this machine as it is (a GPU simulator, say); a cross
+// build's emulator otherwise.
 struct Program {
   std::string path;
   std::vector<std::string> environment;
+  std::vector<std::string> launcher = {};
 };
 
 // The built gpurand, as it ships.
