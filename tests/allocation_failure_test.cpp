@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every outcome of the program with one allocation failing, or every one from it on, for each
 // allocation that the outcome makes: the program ends in order, never by a signal.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every gpu-labelled test on GPGPU-Sim, which executes the device code's PTX as a GPU
 # would: the CUDA flavour built with Debian's CUDA 11.8 and the shared runtime, in
 # build-gpu-simulator/cuda-11.8. The simulator is the one in GPGPUSIM_ROOT when that is set

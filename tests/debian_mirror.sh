@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints the Debian mirror that this machine's APT sources take the release's own packages
 # from, so that scripts which add APT sources or make a root use the same one: the first URI
 # of a deb source for the release's codename, in /etc/apt/sources.list.d/debian.sources

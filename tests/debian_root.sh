@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # A fresh Debian root for a script to run steps in, sourced by it: debian_root RELEASE PARENT
 # makes one with debootstrap in a new folder under PARENT (a copy of GPURAND_PRISTINE_ROOT,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Preloaded into a program under test (LD_PRELOAD), it makes one chosen heap allocation of
 // the process fail, or every one from it on, and counts the allocations made:
 //   GPURAND_FAIL_ALLOCATION=N    the Nth allocation (counting from 1) returns no memory;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a program of the CUDA flavour, linked with the shared CUDA runtime, on GPGPU-Sim:
 #
 #   tests/on_gpu_simulator.sh SIMULATOR_LIB_DIR CONFIG_DIR PROGRAM [ARGUMENT...]
