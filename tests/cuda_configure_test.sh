@@ -85,8 +85,14 @@ if [ -x "$real" ]; then
   # GCC 13 beside the system's GCC 14: what it compiles needs a symbol that only its own
   # links supply, so nvcc's links work and the C++ compiler's cannot.
   mkdir -p "$work/other-gcc"
+  # The g++ that nvcc itself would take, on the PATH it sets up (Debian's 11.8 keeps a GCC 11
+  # of its own there).
+  echo '__global__ void kernel() {}' >"$work/other-gcc/kernel.cu"
+  nvcc_path=$("$real" -dryrun -c "$work/other-gcc/kernel.cu" -o "$work/other-gcc/kernel.o" 2>&1 |
+    sed -n 's/^#\$ PATH=//p')
+  host=$(PATH=$nvcc_path command -v g++)
   echo 'extern "C" int gpurand_other_cxx_library = 0;' |
-    c++ -x c++ -c - -o "$work/other-gcc/library.o"
+    "$host" -x c++ -c - -o "$work/other-gcc/library.o"
   echo 'extern "C" int gpurand_other_cxx_library;
 __attribute__((used)) static int* gpurand_needs_other_library = &gpurand_other_cxx_library;' \
     >"$work/other-gcc/needs_library.h"
@@ -96,13 +102,13 @@ __attribute__((used)) static int* gpurand_needs_other_library = &gpurand_other_c
 link=no
 for arg; do
   case \$arg in
-    -c) exec $(command -v g++) -include "$work/other-gcc/needs_library.h" "\$@" ;;
-    -E | -S) exec $(command -v g++) "\$@" ;;
+    -c) exec $host -include "$work/other-gcc/needs_library.h" "\$@" ;;
+    -E | -S) exec $host "\$@" ;;
     -o) link=yes ;;
   esac
 done
-[ \$link = yes ] && exec $(command -v g++) "\$@" "$work/other-gcc/library.o"
-exec $(command -v g++) "\$@"
+[ \$link = yes ] && exec $host "\$@" "$work/other-gcc/library.o"
+exec $host "\$@"
 WRAPPER
   chmod +x "$work/other-gcc/g++"
   other_host=-DCMAKE_CUDA_HOST_COMPILER=$work/other-gcc/g++
