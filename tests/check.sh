@@ -7,8 +7,10 @@
 # under the same sanitizers, and a bounded fuzzing run of the scan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tests/lib.sh
+. tests/lib.sh
 
-jobs=$(nproc)
+on_every_core
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-60}
 
 # The Debian packages that the builds and the tests need, one name a line, with names that
@@ -32,29 +34,18 @@ fi
 
 # The tests keep their files in folders of their own under TMPDIR; this run gives them one
 # of its own too, and fails if they leave anything in it.
-run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-check.XXXXXX")
-trap 'rm -rf "$run_tmp"' EXIT
-export TMPDIR=$run_tmp
+private_tmpdir gpurand-check
 
+# A flavour is a workflow preset in CMakePresets.json: configured, built and tested there,
+# in the folder that the preset names.
 flavour() {
-  local dir=$1
-  shift
-  echo "=== $dir: $*"
-  cmake -S . -B "$dir" "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
-  local left
-  left=$(find "$run_tmp" -mindepth 1 -maxdepth 1)
-  if [ -n "$left" ]; then
-    echo "FAIL: the tests of $dir left these behind in TMPDIR:" >&2
-    echo "$left" >&2
-    exit 1
-  fi
+  echo "=== the $1 preset"
+  cmake --workflow --preset "$1"
+  nothing_left_behind "the tests of $1"
 }
 
-echo "=== build-fuzz: the scan under libFuzzer for ${fuzz_seconds} s"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DGPURAND_CUDA=OFF -DGPURAND_FUZZ=ON
-cmake --build build-fuzz -j "$jobs" --target fuzz_scan
+echo "=== the fuzz preset: the scan under libFuzzer for ${fuzz_seconds} s"
+cmake --workflow --preset fuzz
 mkdir -p build-fuzz/corpus
 if ! build-fuzz/tests/fuzz_scan -max_total_time="$fuzz_seconds" -print_final_stats=1 \
   build-fuzz/corpus >build-fuzz/fuzz.log 2>&1; then
@@ -64,17 +55,16 @@ fi
 grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/fuzz.log
 
 if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
-  flavour build-cuda -DGPURAND_CUDA=ON
+  # build-cuda may already be configured, by .ci/cuda_toolkits or .ci/trixie with the
+  # toolkit and cuobjdump that they choose: its cache keeps them, and the workflow builds
+  # and tests that.
+  flavour cuda
   # The program alone, with NVIDIA's shared runtime instead of the static one.
-  echo "=== build-cuda-shared: -DGPURAND_CUDA=ON -DCMAKE_CUDA_RUNTIME_LIBRARY=Shared"
-  cmake -S . -B build-cuda-shared -DGPURAND_CUDA=ON -DCMAKE_CUDA_RUNTIME_LIBRARY=Shared
-  cmake --build build-cuda-shared -j "$jobs" --target gpurand
-  ctest --test-dir build-cuda-shared --output-on-failure --no-tests=error -R '^CudaRuntimeLibrary\.'
+  flavour cuda-shared
   # The host side of the CUDA flavour, and the stand-in runtime it runs on, under the sanitizers.
-  flavour build-cuda-sanitized -DGPURAND_CUDA=ON -DGPURAND_SANITIZE=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  flavour cuda-sanitized
 else
   echo "=== no CUDA toolkit here: the CUDA flavour is not built"
 fi
-flavour build-emulated -DGPURAND_CUDA=OFF
-flavour build-sanitized -DGPURAND_CUDA=OFF -DGPURAND_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+flavour emulated
+flavour sanitized

@@ -9,11 +9,14 @@
 # run on. arm64 and ppc64el take theirs, their C++ library and GoogleTest from Debian's
 # multiarch packages (root /). Debian 12 has no riscv64 packages, and the mirror here lacks
 # s390x's C library at the host's version, so those two run on the cross compiler's own
-# libraries (root /usr/TRIPLET) with GoogleTest built from its source package.
+# libraries (root /usr/TRIPLET) with GoogleTest built from its source package. Each target
+# is a workflow preset in CMakePresets.json, in build-cross/ARCH.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tests/lib.sh
+. tests/lib.sh
 
-jobs=$(nproc)
+on_every_core
 multiarch=(arm64 ppc64el)
 packages=(crossbuild-essential-arm64 crossbuild-essential-ppc64el g++-riscv64-linux-gnu
   g++-s390x-linux-gnu qemu-user googletest)
@@ -21,9 +24,6 @@ for arch in "${multiarch[@]}"; do
   packages+=("libc6:$arch" "libstdc++6:$arch" "libgtest-dev:$arch")
 done
 
-installed() {
-  dpkg-query --show --showformat='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed
-}
 missing=()
 for package in "${packages[@]}"; do installed "$package" || missing+=("$package"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -38,39 +38,27 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get -o DPkg::Lock::Timeout=1200 install -y --no-install-recommends "${missing[@]}"
 fi
 
-toolchain() { echo "$PWD/gpu/toolchains/$1.cmake"; }
-
-# Prints the prefix into which it installed GoogleTest for the triplet.
+# Installs GoogleTest for the triplet where its preset looks for it.
 googletest_from_source() {
   local dir=build-cross/googletest-$1
   mkdir -p "$dir"
   {
     cmake -S /usr/src/googletest -B "$dir/build" -DBUILD_GMOCK=OFF \
-      -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" -DCMAKE_INSTALL_PREFIX="$PWD/$dir/prefix"
-    cmake --build "$dir/build" -j "$jobs"
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/gpu/toolchains/$1.cmake" \
+      -DCMAKE_INSTALL_PREFIX="$PWD/$dir/prefix"
+    cmake --build "$dir/build"
     cmake --install "$dir/build"
   } >"$dir/log" 2>&1 || { cat "$dir/log" >&2; return 1; }
-  echo "$PWD/$dir/prefix"
 }
 
-cross() {
-  local arch=$1 triplet=$2 emulator=$3
-  shift 3
-  local dir=build-cross/$arch
-  echo "=== $dir: $triplet through $emulator"
-  cmake -S . -B "$dir" -DGPURAND_CUDA=OFF -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$triplet")" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
+for target in arm64 ppc64el riscv64:riscv64-linux-gnu s390x:s390x-linux-gnu; do
+  arch=${target%%:*}
+  if [ "$target" != "$arch" ]; then
+    echo "=== GoogleTest for $arch from /usr/src/googletest"
+    googletest_from_source "${target#*:}"
+  fi
+  echo "=== the $arch preset, in build-cross/$arch"
+  cmake --workflow --preset "$arch"
   # ctest names a skipped test; the reason is in its output.
-  grep -h -A1 ': Skipped$' "$dir/Testing/Temporary/LastTest.log" || true
-}
-
-cross arm64 aarch64-linux-gnu "qemu-aarch64;-L;/"
-cross ppc64el powerpc64le-linux-gnu "qemu-ppc64le;-L;/"
-for target in riscv64:riscv64-linux-gnu s390x:s390x-linux-gnu; do
-  arch=${target%%:*} triplet=${target#*:}
-  echo "=== GoogleTest for $arch from /usr/src/googletest"
-  prefix=$(googletest_from_source "$triplet")
-  cross "$arch" "$triplet" "qemu-$arch;-L;/usr/$triplet" -DCMAKE_PREFIX_PATH="$prefix"
+  grep -h -A1 ': Skipped$' "build-cross/$arch/Testing/Temporary/LastTest.log" || true
 done

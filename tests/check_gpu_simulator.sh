@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs every gpu-labelled test on GPGPU-Sim, which executes the device code's PTX as a GPU
-# would: the CUDA flavour built with Debian's CUDA 11.8 and the shared runtime, in
-# build-gpu-simulator/cuda-11.8. The simulator is the one in GPGPUSIM_ROOT when that is set
-# (a built GPGPU-Sim: its lib/ and configs/), otherwise the one that ../shared/gpgpu-sim/build
-# builds into build-gpu-simulator/gpgpu-sim (as root: it installs what its build lacks).
+# would: the CUDA flavour built with Debian's CUDA 11.8 and the shared runtime, the
+# gpu-simulator preset, in build-gpu-simulator/cuda-11.8. The simulator is the one in
+# GPGPUSIM_ROOT when that is set (a built GPGPU-Sim: its lib/ and configs/), otherwise the one
+# that ../shared/gpgpu-sim/build builds into build-gpu-simulator/gpgpu-sim (as root: it
+# installs what its build lacks).
 # Fails unless every gpu-labelled test ran and passed: a skipped one fails it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tests/lib.sh
+. tests/lib.sh
 
-jobs=$(nproc)
 build="build-gpu-simulator"
-fail() {
-  echo "tests/check_gpu_simulator.sh: $*" >&2
-  exit 1
-}
 
 if ! { [ -x /usr/bin/nvcc ] && /usr/bin/nvcc --version | grep -q 'release 11\.'; }; then
   fail "Debian's CUDA 11.8 (/usr/bin/nvcc) is not installed: enable contrib non-free in" \
@@ -32,7 +30,7 @@ else
     fail "no GPU simulator: set GPGPUSIM_ROOT to a built GPGPU-Sim, or provide $builder"
   [ "$(id -u)" = 0 ] || fail "building GPGPU-Sim with $builder needs root; or set GPGPUSIM_ROOT"
   # The simulator's library links libGL, which the builder does not install.
-  if ! dpkg-query -W -f='${db:Status-Status}\n' libgl-dev 2>/dev/null | grep -qx installed; then
+  if ! installed libgl-dev; then
     echo "=== installing libgl-dev"
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y \
       --no-install-recommends libgl-dev
@@ -54,27 +52,18 @@ fi
 
 # The tests and the simulator's runs keep their files in folders of their own under TMPDIR;
 # this run gives them one of its own and fails if they leave anything in it.
-run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-check-gpu-simulator.XXXXXX")
-trap 'rm -rf "$run_tmp"' EXIT
-export TMPDIR=$run_tmp
+private_tmpdir gpurand-check-gpu-simulator
 
-dir=$build/cuda-11.8
-echo "=== $dir: the gpu tests on GPGPU-Sim ($simulator)"
-"${hide_usr_local[@]}" cmake -S . -B "$dir" -DGPURAND_CUDA=ON -DCMAKE_CUDA_COMPILER=/usr/bin/nvcc \
-  -DCMAKE_CUDA_RUNTIME_LIBRARY=Shared -DGPURAND_GPU_SIMULATOR="$simulator"
-"${hide_usr_local[@]}" cmake --build "$dir" -j "$jobs" --target gpu_tests
-# Each test takes seconds; a simulation that hangs must not hold CI for ctest's 25 minutes.
-"${hide_usr_local[@]}" ctest --test-dir "$dir" -L gpu --output-on-failure --no-tests=error \
-  --timeout 300 -j "$jobs" | tee "$dir/gpu-tests.log"
+mkdir -p "$build"
+log=$build/gpu-tests.log
+echo "=== the gpu-simulator preset: the gpu tests on GPGPU-Sim ($simulator)"
+on_every_core
+export GPGPUSIM_ROOT=$simulator
+"${hide_usr_local[@]}" cmake --workflow --preset gpu-simulator | tee "$log"
 
-if grep -q 'The following tests did not run' "$dir/gpu-tests.log"; then
+if grep -q 'The following tests did not run' "$log"; then
   fail "some gpu-labelled tests were skipped on the simulator (see above)"
 fi
-grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$dir/gpu-tests.log" ||
+grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$log" ||
   fail "the gpu-labelled tests did not all pass"
-left=$(find "$run_tmp" -mindepth 1 -maxdepth 1)
-if [ -n "$left" ]; then
-  echo "FAIL: the gpu tests left these behind in TMPDIR:" >&2
-  echo "$left" >&2
-  exit 1
-fi
+nothing_left_behind "the gpu tests"

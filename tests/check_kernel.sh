@@ -14,7 +14,8 @@ shift 2
 kernel=_Z8cudaRandPd
 PATH="$(dirname "$cuobjdump"):$PATH"
 failures=0
-fail() {
+# A fault is reported, and the check goes on to find the others.
+record_failure() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
@@ -37,34 +38,34 @@ found_machine=$(awk -v fn="Function $kernel:" '/^arch = sm_/ { arch = substr($3,
   index($0, fn) { print arch }' <<<"$usage" | sort -n | paste -sd ' ')
 if $chosen_by_nvcc; then
   read -ra machine <<<"$found_machine"
-  [ ${#machine[@]} -gt 0 ] || fail "no machine code for $*"
+  [ ${#machine[@]} -gt 0 ] || record_failure "no machine code for $*"
 fi
 expected_machine=$(printf '%s\n' "${machine[@]}" | sort -n | paste -sd ' ')
 echo "machine code: ${found_machine:-none} (the build targets ${expected_machine:-none})"
-[ "$found_machine" = "$expected_machine" ] || fail "machine code for other architectures"
+[ "$found_machine" = "$expected_machine" ] || record_failure "machine code for other architectures"
 
 for arch in "${machine[@]}"; do
   resources=$(awk -v fn="Function $kernel:" -v want="sm_$arch" '/^arch = / { arch = $3 }
     index($0, fn) && arch == want { getline; print }' <<<"$usage")
   echo "sm_$arch:$resources"
   for zero in STACK SHARED LOCAL; do
-    grep -q " $zero:0 " <<<"$resources " || fail "sm_$arch: $zero is not 0"
+    grep -q " $zero:0 " <<<"$resources " || record_failure "sm_$arch: $zero is not 0"
   done
 
   # The opcodes alone, predicates and operands dropped.
   opcodes=$("$cuobjdump" -sass -arch "sm_$arch" -fun "$kernel" "$executable" 2>/dev/null |
     sed -nE 's|^ */\*[0-9a-f]+\*/ +(@!?U?P[0-9T] +)?([A-Z0-9]+)[. ].*|\2|p')
-  [ -n "$opcodes" ] || fail "sm_$arch: no machine code for $kernel"
+  [ -n "$opcodes" ] || record_failure "sm_$arch: no machine code for $kernel"
   # Kepler stores to global memory through the generic ST, later GPUs through STG.
   stores=$(count '^(ST|STG)$' "$opcodes")
   loads=$(count '^(LD|LDG)$' "$opcodes")
   spills=$(count '^(LDL|STL)$' "$opcodes")
   shared=$(count '^(LDS|STS)$' "$opcodes")
   echo "sm_$arch: global stores $stores, global loads $loads, local $spills, shared $shared"
-  [ "$stores" -eq 1 ] || fail "sm_$arch: expected one global store"
-  [ "$loads" -eq 0 ] || fail "sm_$arch: expected no global load"
-  [ "$spills" -eq 0 ] || fail "sm_$arch: uses local memory (spills or an array)"
-  [ "$shared" -eq 0 ] || fail "sm_$arch: uses shared memory"
+  [ "$stores" -eq 1 ] || record_failure "sm_$arch: expected one global store"
+  [ "$loads" -eq 0 ] || record_failure "sm_$arch: expected no global load"
+  [ "$spills" -eq 0 ] || record_failure "sm_$arch: uses local memory (spills or an array)"
+  [ "$shared" -eq 0 ] || record_failure "sm_$arch: uses shared memory"
 done
 
 all_ptx=$("$cuobjdump" -ptx "$executable")
@@ -73,24 +74,24 @@ found_ptx=$(awk -v entry=".entry $kernel(" '/^arch = sm_/ { arch = substr($3, 4)
 $chosen_by_nvcc && read -ra ptx <<<"$found_ptx"
 expected_ptx=$(printf '%s\n' "${ptx[@]}" | sort -n | paste -sd ' ')
 echo "PTX: ${found_ptx:-none} (the build targets ${expected_ptx:-none})"
-[ "$found_ptx" = "$expected_ptx" ] || fail "PTX for other architectures"
+[ "$found_ptx" = "$expected_ptx" ] || record_failure "PTX for other architectures"
 
 for arch in "${ptx[@]}"; do
   # Only the kernel's own body: the cuRAND tables are data, not code.
   body=$(awk -v entry=".entry $kernel(" -v want="sm_$arch" '/^arch = / { arch = $3 }
     arch == want && index($0, entry) { inside = 1 } inside { print } inside && /^}/ { exit }' \
     <<<"$all_ptx")
-  [ -n "$body" ] || fail "compute_$arch: no PTX body for $kernel"
+  [ -n "$body" ] || record_failure "compute_$arch: no PTX body for $kernel"
   stores=$(count 'st\.global' "$body")
   loads=$(count 'ld\.global' "$body")
   clock32=$(count '%clock;' "$body")
   clock64=$(count '%clock64' "$body")
   echo "compute_$arch: global stores $stores, global loads $loads," \
     "%clock reads $clock32, %clock64 reads $clock64"
-  [ "$stores" -eq 1 ] || fail "compute_$arch: expected one global store"
-  [ "$loads" -eq 0 ] || fail "compute_$arch: expected no global load"
+  [ "$stores" -eq 1 ] || record_failure "compute_$arch: expected one global store"
+  [ "$loads" -eq 0 ] || record_failure "compute_$arch: expected no global load"
   if [ "$clock32" -ne 1 ] || [ "$clock64" -ne 0 ]; then
-    fail "compute_$arch: expected one read of the 32-bit %clock"
+    record_failure "compute_$arch: expected one read of the 32-bit %clock"
   fi
 done
 

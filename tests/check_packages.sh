@@ -8,10 +8,8 @@
 # (after tests/check_cross.sh, which installs the cross compilers and runs their tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=tests/lib.sh
+. tests/lib.sh
 
 version=$(sed -n 's/^project(gpurand VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ "$(dpkg-parsechangelog --show-field Version)" = "$version" ] ||
@@ -19,10 +17,9 @@ version=$(sed -n 's/^project(gpurand VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
 native=$(dpkg --print-architecture)
 jobs=$(nproc)
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-packages.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-# lintian leaves its caches in TMPDIR.
-export TMPDIR=$scratch
+# The packages are built in a scratch folder, which lintian's caches go to as well.
+private_tmpdir gpurand-packages
+scratch=$run_tmp
 
 # build NAME UMASK COMMAND...: runs COMMAND in a copy of the tree at $scratch/NAME/gpurand
 # under UMASK, as a clone under that umask would have it; the packages land in $scratch/NAME.
@@ -109,8 +106,7 @@ echo "source: lintian clean"
 
 # Debian's CUDA toolkit reads its headers from /usr/include, after /usr/local/include, where
 # another toolkit's may be: that build runs with /usr/local hidden, which needs root.
-if dpkg-query --show --showformat='${db:Status-Status}\n' nvidia-cuda-toolkit 2>/dev/null |
-  grep -qx installed && [ "$(id -u)" = 0 ]; then
+if installed nvidia-cuda-toolkit && [ "$(id -u)" = 0 ]; then
   build cuda 022 unshare --mount sh -c \
     'mount -t tmpfs tmpfs /usr/local && dpkg-buildpackage -b -uc -us -Ppkg.gpurand.cuda'
   check cuda "$native" 'libc6 \(>= [0-9.]+\)'

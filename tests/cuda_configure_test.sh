@@ -24,6 +24,9 @@ esac'
 fake cannot-compile 'case "$1" in
   --version) printf "nvcc: NVIDIA (R) Cuda compiler driver\nCuda compilation tools, release 13.0, V13.0.0\n" ;;
   --list-gpu-arch) echo compute_75 ;;
+  # Where its device library is, as nvcc -v says: CMake looks for it before it compiles.
+  -v) echo "#\$ NVVMIR_LIBRARY_DIR=${0%/*}/nvvm/libdevice"
+    echo "fake nvcc: no device compiler" >&2; exit 1 ;;
   *) echo "fake nvcc: no device compiler" >&2; exit 1 ;;
 esac'
 

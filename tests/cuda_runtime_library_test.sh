@@ -3,8 +3,9 @@
 # The shipped program carries the CUDA runtime as it was configured: inside itself (Static)
 # or as a shared library that it needs (Shared).
 set -euo pipefail
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 program=$1 library=$2
-fail() { echo "FAIL: $*"; exit 1; }
 
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
 echo "CMAKE_CUDA_RUNTIME_LIBRARY=$library; $program needs: $(tr '\n' ' ' <<<"$needed")"
@@ -17,6 +18,6 @@ case $library in
     grep -q '^libcudart\.so' <<<"$needed" || fail "a shared runtime, yet libcudart is not needed"
     grep -q ' U cudaLaunchKernel@' <<<"$launch" || fail "cudaLaunchKernel is not taken from it" ;;
   *)
-    echo "no runtime of ours to check"; exit 77 ;;
+    skip "no runtime of ours to check" ;;
 esac
 echo "runtime library checks passed"

@@ -7,10 +7,8 @@
 # /dev and /sys in it, and on exit stops what still runs in it, unmounts everything and
 # removes it. Needs root.
 
-debian_root_fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=tests/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # What is mounted inside the root, deepest first.
 debian_root_mounts() {
@@ -36,9 +34,9 @@ debian_root_remove() {
 
 debian_root() {
   local release=$1 parent=$2 mirror
-  [ "$(id -u)" -eq 0 ] || debian_root_fail "debootstrap and chroot need root"
+  [ "$(id -u)" -eq 0 ] || fail "debootstrap and chroot need root"
   command -v debootstrap >/dev/null ||
-    debian_root_fail "needs debootstrap: apt-get -o DPkg::Lock::Timeout=1200 install -y debootstrap"
+    fail "needs debootstrap: apt-get -o DPkg::Lock::Timeout=1200 install -y debootstrap"
   mirror=$(bash "$(dirname "${BASH_SOURCE[0]}")/debian_mirror.sh")
   mkdir -p "$parent"
   root=$(mktemp -d "$parent/gpurand-$release.XXXXXX")
@@ -52,13 +50,13 @@ debian_root() {
     debootstrap "$release" "$root" "$mirror" >"$root.log" 2>&1 || {
       cat "$root.log"
       rm -f "$root.log"
-      debian_root_fail "debootstrap"
+      fail "debootstrap"
     }
     rm -f "$root.log"
   fi
   # shellcheck source=/dev/null
   [ "$(. "$root/etc/os-release" && echo "$VERSION_CODENAME")" = "$release" ] ||
-    debian_root_fail "$root is no Debian $release"
+    fail "$root is no Debian $release"
   local point
   for point in proc dev sys; do mount --bind "/$point" "$root/$point"; done
   cp /etc/resolv.conf "$root/etc/resolv.conf"

@@ -12,10 +12,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
+# shellcheck source=tests/lib.sh
+. tests/lib.sh
 # shellcheck source=tests/debian_root.sh
 . tests/debian_root.sh
 
-fail() { debian_root_fail "$@"; }
 release=bookworm
 if [ $# -gt 0 ]; then
   if [ $# -ne 2 ] || [ "$1" != --release ] || ! [[ $2 =~ ^(bookworm|trixie)$ ]]; then
@@ -117,7 +118,7 @@ $decimal_comma
 echo '. /usr/share/bash-completion/bash_completion' >>/root/.bashrc
 STEP
 in_root root installed <<'STEP'
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. gpurand/tests/lib.sh
 [ "$(command -v gpurand)" = /usr/bin/gpurand ] || fail "gpurand is not /usr/bin/gpurand"
 dpkg-query -W -f='${Depends}\n' gpurand | grep -q '^libc6 (>= ' || fail "the package's Depends"
 gpurand -b 1 -t 3 | grep -Eqx '[01],[0-9]{6}' || fail "no decimal comma after locale-gen"
@@ -143,7 +144,7 @@ printf 'cd gpurand\n%s\n%s\n' "$(sed -n 2p <<<"$main_job")" "$as_user" |
 }
 # A new login, in which ~/.profile finds ~/.local/bin.
 in_root tester user-installed <<'STEP'
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. gpurand/tests/lib.sh
 [ "$(command -v gpurand)" = "$HOME/.local/bin/gpurand" ] || fail "gpurand is not in ~/.local/bin"
 [ "$(LANG=C.UTF-8 man -w gpurand)" = "$HOME/.local/share/man/man1/gpurand.1" ] ||
   fail "man -w finds $(LANG=C.UTF-8 man -w gpurand)"

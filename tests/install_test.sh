@@ -4,13 +4,14 @@
 # was installed. Usage: install_test.sh BUILD_DIR VERSION [EMULATOR...]; a cross build's
 # program runs through the emulator.
 set -euo pipefail
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 build=$1
 version=$2
 shift 2
 emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix"
 installed=$work/prefix/bin/gpurand
