@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gpu/xorwow.hpp"
-#include "tests/fixed_counter_threads.hpp"
+#include "tests/support/fixed_counter_threads.hpp"
 
 namespace {
 

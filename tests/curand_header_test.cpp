@@ -10,7 +10,7 @@
 
 #include "generation/cuda_rand_thread.hpp"
 #include "gpu/xorwow.hpp"
-#include "tests/xorwow_reference.hpp"
+#include "tests/support/xorwow_reference.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "report/cores_per_multiprocessor.hpp"
-#include "tests/fake_platform.hpp"
-#include "tests/memory_stream.hpp"
+#include "tests/support/fake_platform.hpp"
+#include "tests/support/memory_stream.hpp"
 
 namespace {
 

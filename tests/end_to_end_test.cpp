@@ -12,9 +12,9 @@
 #include "cli/messages.hpp"
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
-#include "tests/memory_stream.hpp"
-#include "tests/run_program.hpp"
-#include "tests/scratch_folder.hpp"
+#include "tests/support/memory_stream.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace {
 

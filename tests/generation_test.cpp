@@ -6,8 +6,8 @@
 #include <clocale>
 
 #include "generation/cuda_rand.hpp"
-#include "tests/fake_platform.hpp"
-#include "tests/memory_stream.hpp"
+#include "tests/support/fake_platform.hpp"
+#include "tests/support/memory_stream.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_program.hpp"
-#include "tests/scratch_folder.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tests/xorwow_reference.hpp"
+#include "tests/support/xorwow_reference.hpp"
 
 namespace {
 

@@ -7,15 +7,15 @@
 # under the same sanitizers, and a bounded fuzzing run of the scan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tests/lib.sh
-. tests/lib.sh
+# shellcheck source=tests/support/checks.sh
+. tests/support/checks.sh
 
 on_every_core
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-60}
 
 # The Debian packages that the builds and the tests need, one name a line, with names that
 # Debian 12 and 13 share; .ci/run and the README install the same list.
-mapfile -t packages <tests/debian-packages
+mapfile -t packages <.ci/debian-packages
 if command -v dpkg-query >/dev/null; then
   native=$(dpkg --print-architecture)
   missing=()
@@ -24,7 +24,7 @@ if command -v dpkg-query >/dev/null; then
       grep -Eqx "installed ($native|all)" || missing+=("$package")
   done
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "tests/check.sh: the tests need these Debian packages, which are not installed:" >&2
+    echo ".ci/check.sh: the tests need these Debian packages, which are not installed:" >&2
     echo "  ${missing[*]}" >&2
     echo "Install them as root, then run this again:" >&2
     echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2

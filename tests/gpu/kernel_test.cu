@@ -10,8 +10,8 @@
 
 #include "generation/cuda_rand_gpu.cuh"
 #include "generation/cuda_rand_thread.hpp"
-#include "tests/fixed_counter_threads.hpp"
-#include "tests/xorwow_reference.hpp"
+#include "tests/support/fixed_counter_threads.hpp"
+#include "tests/support/xorwow_reference.hpp"
 
 namespace {
 

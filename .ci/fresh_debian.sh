@@ -12,10 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
-# shellcheck source=tests/lib.sh
-. tests/lib.sh
-# shellcheck source=tests/debian_root.sh
-. tests/debian_root.sh
+# shellcheck source=tests/support/checks.sh
+. tests/support/checks.sh
+# shellcheck source=.ci/debian_root.sh
+. .ci/debian_root.sh
 
 release=bookworm
 if [ $# -gt 0 ]; then
@@ -41,13 +41,13 @@ tests_block=$(readme_block "## Build and pass the tests")
 as_root=$(readme_block "### As root: the Debian package")
 as_user=$(readme_block "### As a user: into ~/.local")
 decimal_comma=$(readme_block "### The decimal comma")
-test_command=$(grep -x 'bash tests/check.sh' <<<"$tests_block") ||
-  fail "the README's test block does not run bash tests/check.sh"
+test_command=$(grep -x 'bash .ci/check.sh' <<<"$tests_block") ||
+  fail "the README's test block does not run bash .ci/check.sh"
 
 # One list of packages: the README's test block, .ci/run and check.sh read it.
-for reader in "$tests_block" "$(cat .ci/run)" "$(cat tests/check.sh)"; do
-  grep -q 'tests/debian-packages' <<<"$reader" ||
-    fail "a package list other than tests/debian-packages: $reader"
+for reader in "$tests_block" "$(cat .ci/run)" "$(cat .ci/check.sh)"; do
+  grep -q '.ci/debian-packages' <<<"$reader" ||
+    fail "a package list other than .ci/debian-packages: $reader"
 done
 
 debian_root "$release" "${TMPDIR:-/tmp}"
@@ -118,7 +118,7 @@ $decimal_comma
 echo '. /usr/share/bash-completion/bash_completion' >>/root/.bashrc
 STEP
 in_root root installed <<'STEP'
-. gpurand/tests/lib.sh
+. gpurand/tests/support/checks.sh
 [ "$(command -v gpurand)" = /usr/bin/gpurand ] || fail "gpurand is not /usr/bin/gpurand"
 dpkg-query -W -f='${Depends}\n' gpurand | grep -q '^libc6 (>= ' || fail "the package's Depends"
 gpurand -b 1 -t 3 | grep -Eqx '[01],[0-9]{6}' || fail "no decimal comma after locale-gen"
@@ -144,7 +144,7 @@ printf 'cd gpurand\n%s\n%s\n' "$(sed -n 2p <<<"$main_job")" "$as_user" |
 }
 # A new login, in which ~/.profile finds ~/.local/bin.
 in_root tester user-installed <<'STEP'
-. gpurand/tests/lib.sh
+. gpurand/tests/support/checks.sh
 [ "$(command -v gpurand)" = "$HOME/.local/bin/gpurand" ] || fail "gpurand is not in ~/.local/bin"
 [ "$(LANG=C.UTF-8 man -w gpurand)" = "$HOME/.local/share/man/man1/gpurand.1" ] ||
   fail "man -w finds $(LANG=C.UTF-8 man -w gpurand)"

@@ -12,8 +12,8 @@
 
 #include "generation/cuda_rand_thread.hpp"
 #include "gpu/xorwow.hpp"
-#include "tests/run_program.hpp"
-#include "tests/scratch_folder.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/fixed_counter_threads.hpp"
+#include "tests/support/fixed_counter_threads.hpp"
 
 namespace tests {
 namespace {

@@ -7,8 +7,8 @@
 # /dev and /sys in it, and on exit stops what still runs in it, unmounts everything and
 # removes it. Needs root.
 
-# shellcheck source=tests/lib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/checks.sh"
 
 # What is mounted inside the root, deepest first.
 debian_root_mounts() {

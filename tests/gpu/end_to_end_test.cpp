@@ -20,7 +20,7 @@
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
 #include "gpu/xorwow.hpp"
-#include "tests/run_program.hpp"
+#include "tests/support/run_program.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 # A man page renders without a warning, passes the linters that are installed, carries the
 # project's version and documents every option. Usage: man_page_test.sh PAGE en|ru VERSION
 set -euo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 page=$1 language=$2 version=$3
 
 case $language in

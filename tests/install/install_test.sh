@@ -4,8 +4,8 @@
 # was installed. Usage: install_test.sh BUILD_DIR VERSION [EMULATOR...]; a cross build's
 # program runs through the emulator.
 set -euo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 build=$1
 version=$2
 shift 2

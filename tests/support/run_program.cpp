@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/run_program.hpp"
+#include "tests/support/run_program.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,8 +3,8 @@
 # The shipped program carries the CUDA runtime as it was configured: inside itself (Static)
 # or as a shared library that it needs (Shared).
 set -euo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 program=$1 library=$2
 
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')

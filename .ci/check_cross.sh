@@ -3,7 +3,7 @@
 # Cross-builds the emulated flavour with Debian's cross compilers and runs its tests under
 # qemu-user: arm64, ppc64el and riscv64, each with a cycle counter of its own, and s390x,
 # which reads the monotonic clock and is big-endian. As root it first installs what is
-# missing. Their Debian packages are cross-built and checked by tests/check_packages.sh.
+# missing. Their Debian packages are cross-built and checked by .ci/check_packages.sh.
 #
 # One C library per run: the emulator's library root holds the C library that the tests
 # run on. arm64 and ppc64el take theirs, their C++ library and GoogleTest from Debian's
@@ -13,8 +13,8 @@
 # is a workflow preset in CMakePresets.json, in build-cross/ARCH.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tests/lib.sh
-. tests/lib.sh
+# shellcheck source=tests/support/checks.sh
+. tests/support/checks.sh
 
 on_every_core
 multiarch=(arm64 ppc64el)
@@ -44,7 +44,7 @@ googletest_from_source() {
   mkdir -p "$dir"
   {
     cmake -S /usr/src/googletest -B "$dir/build" -DBUILD_GMOCK=OFF \
-      -DCMAKE_TOOLCHAIN_FILE="$PWD/gpu/toolchains/$1.cmake" \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$1.cmake" \
       -DCMAKE_INSTALL_PREFIX="$PWD/$dir/prefix"
     cmake --build "$dir/build"
     cmake --install "$dir/build"

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Run with cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -P: the architecture that
 # the build chooses when none is requested, against nvcc stand-ins that list a known set.
-include("${SOURCE}/gpu/cuda_probe.cmake")
+include("${SOURCE}/cmake/cuda_probe.cmake")
 
 file(WRITE "${WORK}/nvcc" [=[#!/bin/sh
 [ "$1" = --list-gpu-arch ] || exit 1

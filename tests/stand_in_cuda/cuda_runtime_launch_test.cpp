@@ -14,7 +14,7 @@
 #include "gpu/platform.hpp"
 #include "gpu/xorwow.hpp"
 #include "tests/stand_in_cuda/stand_in.hpp"
-#include "tests/xorwow_reference.hpp"
+#include "tests/support/xorwow_reference.hpp"
 
 // What `<<<>>>` compiles to; the generated stub of the kernel takes it from there.
 extern "C" unsigned __cudaPushCallConfiguration(dim3 grid, dim3 block, std::size_t sharedMemory,

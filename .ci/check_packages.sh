@@ -5,11 +5,11 @@
 # one table: natively twice, in different folders under umask 022 and 002, which must give
 # the same bytes; with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
 # Debian's CUDA toolkit is installed); and cross-built for arm64, ppc64el, riscv64 and s390x
-# (after tests/check_cross.sh, which installs the cross compilers and runs their tests).
+# (after .ci/check_cross.sh, which installs the cross compilers and runs their tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tests/lib.sh
-. tests/lib.sh
+# shellcheck source=tests/support/checks.sh
+. tests/support/checks.sh
 
 version=$(sed -n 's/^project(gpurand VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ "$(dpkg-parsechangelog --show-field Version)" = "$version" ] ||

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Runs a program of the CUDA flavour, linked with the shared CUDA runtime, on GPGPU-Sim:
 #
-#   tests/on_gpu_simulator.sh SIMULATOR_LIB_DIR CONFIG_DIR PROGRAM [ARGUMENT...]
+#   tests/gpu/on_gpu_simulator.sh SIMULATOR_LIB_DIR CONFIG_DIR PROGRAM [ARGUMENT...]
 #
 # The simulator's libcudart.so (in SIMULATOR_LIB_DIR) comes first on the library path; the
 # program runs in a folder of its own under TMPDIR, which holds a copy of the simulator's

@@ -4,7 +4,7 @@
 # architecture the build targets, with the cuobjdump of the toolkit that built it (its
 # nvdisasm beside it): no stack, no shared or local memory and so no spills, one global
 # store, no global load, one read of the 32-bit %clock and none of %clock64.
-# Usage: check_kernel.sh CUOBJDUMP EXECUTABLE ARCHITECTURE...
+# Usage: kernel_check.sh CUOBJDUMP EXECUTABLE ARCHITECTURE...
 # where each ARCHITECTURE is NN (machine code and PTX), NN-real or NN-virtual; or the one word
 # all, all-major or native, which nvcc resolves itself: then every architecture that the
 # program holds is checked.

@@ -2,7 +2,7 @@
 # Whether a CUDA compiler can build the device code, found out before the CUDA language is
 # enabled: enabling one that cannot would stop the configuration, and the emulated device
 # needs no CUDA at all. CMake's check_language does nothing once CMAKE_CUDA_COMPILER is set,
-# so the probe is a project of its own, gpu/cuda_probe/, configured and built aside.
+# so the probe is a project of its own, cmake/cuda_probe/, configured and built aside.
 
 # The oldest architecture that `nvcc` lists, or "" where it lists none.
 function(gpurand_oldest_cuda_architecture nvcc out)
