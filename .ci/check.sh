@@ -55,9 +55,8 @@ fi
 grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/fuzz.log
 
 if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
-  # build-cuda may already be configured, by .ci/cuda_toolkits or .ci/trixie with the
-  # toolkit and cuobjdump that they choose: its cache keeps them, and the workflow builds
-  # and tests that.
+  # The build finds the toolkit (NVIDIA's in /usr/local/cuda, else the nvcc on PATH, such
+  # as Debian's) and the cuobjdump of its generation beside nvcc or on PATH.
   flavour cuda
   # The program alone, with NVIDIA's shared runtime instead of the static one.
   flavour cuda-shared
