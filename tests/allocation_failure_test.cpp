@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_facts.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -48,8 +49,8 @@ std::vector<Case> cases() {
   std::vector<Build> builds;
   // The CUDA runtime's start-up, before main, crashes where its first allocations fail: the
   // program of the CUDA flavour is tested on the stand-in runtime instead.
-  if (!GPURAND_TEST_CUDA_RUNTIME_BUILT_IN) builds.push_back({"Emulated", tests::gpurand(), false});
-  const std::string standIn = GPURAND_STAND_IN_EXECUTABLE;
+  if (!tests::build::kCudaRuntimeBuiltIn) builds.push_back({"Emulated", tests::gpurand(), false});
+  const std::string standIn = tests::build::kProgramOnStandInRuntime;
   if (!standIn.empty()) {
     builds.push_back(
         {"OnAStandInDevice", {standIn, {"GPURAND_STAND_IN=device 7.0 80 1024 Stand-in"}}, true});
@@ -89,7 +90,7 @@ TEST_P(AllocationFailure, EndsWithItsStatusOrAMessageAndStatusOne) {
   const tests::ScratchFolder scratch;
   const auto runWith = [&](std::vector<std::string> settings) {
     tests::Program program = c.build.program;
-    program.environment.push_back("LD_PRELOAD=" GPURAND_FAILING_ALLOCATIONS);
+    program.environment.push_back(std::string("LD_PRELOAD=") + tests::build::kFailingAllocations);
     if (c.build.countFromMain)
       program.environment.push_back("GPURAND_COUNT_ALLOCATIONS_FROM_MAIN=1");
     program.environment.insert(program.environment.end(), settings.begin(), settings.end());

@@ -10,6 +10,7 @@
 
 #include "generation/cuda_rand_thread.hpp"
 #include "gpu/xorwow.hpp"
+#include "tests/build_facts.hpp"
 #include "tests/support/xorwow_reference.hpp"
 
 namespace {
@@ -40,8 +41,8 @@ std::vector<std::uint64_t> seedsToCompare() {
 // Another toolkit's headers earlier on the include path would make this a comparison with
 // the wrong cuRAND.
 TEST(CurandHeader, ComesWithTheToolkitInUse) {
-  EXPECT_EQ(CUDART_VERSION / 1000, GPURAND_CUDA_TOOLKIT_MAJOR);
-  EXPECT_EQ(CUDART_VERSION % 1000 / 10, GPURAND_CUDA_TOOLKIT_MINOR);
+  EXPECT_EQ(CUDART_VERSION / 1000, tests::build::kCudaToolkitMajor);
+  EXPECT_EQ(CUDART_VERSION % 1000 / 10, tests::build::kCudaToolkitMinor);
 }
 
 TEST(CurandHeader, DrawsAndUniformDoublesAgreeBitForBit) {

@@ -12,6 +12,7 @@
 #include "cli/messages.hpp"
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
+#include "tests/build_facts.hpp"
 #include "tests/support/memory_stream.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
@@ -22,7 +23,7 @@ using tests::lines;
 using tests::Locale;
 using tests::runGpurandWithAddressSpace;
 
-const std::string kVersionLine = "v" GPURAND_TEST_VERSION "\n";
+const std::string kVersionLine = "v" + std::string(tests::build::kVersion) + "\n";
 const std::string kMissing = "Не указаны необходимые аргументы. Подробнее -h\n";
 const std::string kLaunchRefused =
     "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n";
@@ -71,7 +72,7 @@ std::vector<Serving> servings() {
   }
 
   // Built only with CUDA.
-  const std::string standIn = GPURAND_STAND_IN_EXECUTABLE;
+  const std::string standIn = tests::build::kProgramOnStandInRuntime;
   if (standIn.empty()) return {shipped};
   return {
       shipped,
@@ -273,7 +274,7 @@ TEST(EndToEnd, EndsInOrderWhenMemoryRunsOut) {
       {"a long rejected value", {"-b", controlBytes}, run + 384 * kKiB, false},
   };
   // The CUDA runtime's own start-up, before main, does not survive a failed allocation.
-  if (!GPURAND_TEST_CUDA_RUNTIME_BUILT_IN) {
+  if (!tests::build::kCudaRuntimeBuiltIn) {
     // Too small for the C++ runtime's reserve for exceptions, allocated before main.
     cases.push_back({"no room for exceptions", {"-b", "1", "-t", "1"}, run - 40 * kKiB, false});
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_facts.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -14,8 +15,8 @@ using tests::Locale;
 using tests::readFile;
 using tests::runGpurand;
 
-const std::string kUsage = readFile(GPURAND_TEST_FIXTURES "/usage.txt");
-const std::string kManual = readFile(GPURAND_TEST_FIXTURES "/manual.txt");
+const std::string kUsage = readFile(std::string(tests::build::kFixtures) + "/usage.txt");
+const std::string kManual = readFile(std::string(tests::build::kFixtures) + "/manual.txt");
 
 struct Text {
   std::vector<std::string> arguments;

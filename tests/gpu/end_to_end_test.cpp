@@ -20,6 +20,7 @@
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
 #include "gpu/xorwow.hpp"
+#include "tests/build_facts.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
@@ -31,7 +32,7 @@ using tests::Locale;
 // cycles (and reads 0 throughout in functional simulation), so that its runs repeat, and
 // it accepts any launch shape. It also takes this process's std::cout for its log, so the
 // notes here go through printf.
-constexpr bool kOnGpuSimulator = GPURAND_TEST_ON_GPU_SIMULATOR;
+constexpr bool kOnGpuSimulator = tests::build::kOnGpuSimulator;
 const std::string kFunctionalSimulation = "PTX_SIM_MODE_FUNC=1";
 const std::string kCycleLevelSimulation = "PTX_SIM_MODE_FUNC=0";
 
@@ -49,7 +50,7 @@ tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale 
   }
   tests::Program program = tests::gpurand();
   program.environment = std::move(environment);
-  program.launcher = {GPURAND_GPU_LAUNCHER};
+  program.launcher = tests::build::kGpuLauncher;
   return tests::run(program, arguments, locale);
 }
 
@@ -109,7 +110,7 @@ TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
   };
   const std::string missing = "Не указаны необходимые аргументы. Подробнее -h\n";
   std::vector<Expected> cases = {
-      {{"-v"}, "v" GPURAND_TEST_VERSION "\n", "", 0},
+      {{"-v"}, "v" + std::string(tests::build::kVersion) + "\n", "", 0},
       {{"word"}, missing, "", 0},
       {{"-b", "0", "-t", "4"}, missing, "", 0},
       {{"-b", "abc", "-t", "4"},

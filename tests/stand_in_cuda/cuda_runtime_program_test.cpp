@@ -12,6 +12,7 @@
 
 #include "generation/cuda_rand_thread.hpp"
 #include "gpu/xorwow.hpp"
+#include "tests/build_facts.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -31,7 +32,7 @@ Outcome runOnStandIn(const std::string& setup, const std::vector<std::string>& a
   const tests::ScratchFolder scratch;
   const std::string journalPath = scratch.file("journal");
   const tests::Program program{
-      GPURAND_STAND_IN_EXECUTABLE,
+      tests::build::kProgramOnStandInRuntime,
       {"GPURAND_STAND_IN=" + setup, "GPURAND_STAND_IN_JOURNAL=" + journalPath}};
   Outcome outcome{tests::run(program, arguments, Locale::C), {}};
   outcome.journal = tests::lines(tests::readFile(journalPath));

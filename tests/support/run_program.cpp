@@ -12,11 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/build_facts.hpp"
+
 namespace tests {
 namespace {
-
-// The emulator's words, each followed by a comma; none in a native build.
-const std::vector<const char*> kEmulator{GPURAND_EMULATOR};
 
 void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
@@ -68,8 +67,7 @@ ProgramResult spawn(const std::string& file, std::vector<std::string> words,
   argv.push_back(nullptr);
 
   std::string locpath =
-      std::string("LOCPATH=") +
-      (locale == Locale::Russian ? GPURAND_TEST_LOCALES : GPURAND_TEST_NO_LOCALES);
+      std::string("LOCPATH=") + (locale == Locale::Russian ? build::kLocales : build::kNoLocales);
   std::vector<std::string> environment{locpath};
   environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
   std::vector<char*> envp;
@@ -96,9 +94,9 @@ ProgramResult spawn(const std::string& file, std::vector<std::string> words,
 
 }  // namespace
 
-bool startsThroughEmulator() { return !kEmulator.empty(); }
+bool startsThroughEmulator() { return !build::kEmulator.empty(); }
 
-Program gpurand() { return {GPURAND_EXECUTABLE, {}}; }
+Program gpurand() { return {build::kProgram, {}}; }
 
 ProgramResult run(const Program& program, const std::vector<std::string>& arguments, Locale locale,
                   const std::optional<std::string>& stdoutPath) {
@@ -106,7 +104,7 @@ ProgramResult run(const Program& program, const std::vector<std::string>& argume
   // host kernel cannot; the emulator, or the program's own launcher, then names the program
   // by its path.
   std::vector<std::string> launcher = program.launcher;
-  if (launcher.empty()) launcher.assign(kEmulator.begin(), kEmulator.end());
+  if (launcher.empty()) launcher.assign(build::kEmulator.begin(), build::kEmulator.end());
   std::vector<std::string> words = launcher;
   words.push_back(launcher.empty() ? "gpurand" : program.path);
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -125,8 +123,7 @@ ProgramResult runWithoutProgramName(const Program& program) {
 
 ProgramResult runGpurandWithAddressSpace(const std::vector<std::string>& arguments,
                                          std::size_t bytes) {
-  std::vector<std::string> words{"prlimit", "--as=" + std::to_string(bytes), "--",
-                                 GPURAND_EXECUTABLE};
+  std::vector<std::string> words{"prlimit", "--as=" + std::to_string(bytes), "--", build::kProgram};
   words.insert(words.end(), arguments.begin(), arguments.end());
   return spawn(kPrlimit, std::move(words), {}, Locale::C, std::nullopt);
 }
