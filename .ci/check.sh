@@ -7,8 +7,8 @@
 # under the same sanitizers, and a bounded fuzzing run of the scan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tests/support/checks.sh
-. tests/support/checks.sh
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
 
 on_every_core
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-60}
@@ -16,21 +16,7 @@ fuzz_seconds=${GPURAND_FUZZ_SECONDS:-60}
 # The Debian packages that the builds and the tests need, one name a line, with names that
 # Debian 12 and 13 share; .ci/run and the README install the same list.
 mapfile -t packages <.ci/debian-packages
-if command -v dpkg-query >/dev/null; then
-  native=$(dpkg --print-architecture)
-  missing=()
-  for package in "${packages[@]}"; do
-    dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null |
-      grep -Eqx "installed ($native|all)" || missing+=("$package")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo ".ci/check.sh: the tests need these Debian packages, which are not installed:" >&2
-    echo "  ${missing[*]}" >&2
-    echo "Install them as root, then run this again:" >&2
-    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+need_packages "${packages[@]}"
 
 # The tests keep their files in folders of their own under TMPDIR; this run gives them one
 # of its own too, and fails if they leave anything in it.

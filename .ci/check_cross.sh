@@ -13,8 +13,8 @@
 # is a workflow preset in CMakePresets.json, in build-cross/ARCH.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tests/support/checks.sh
-. tests/support/checks.sh
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
 
 on_every_core
 multiarch=(arm64 ppc64el)
@@ -24,19 +24,10 @@ for arch in "${multiarch[@]}"; do
   packages+=("libc6:$arch" "libstdc++6:$arch" "libgtest-dev:$arch")
 done
 
-missing=()
-for package in "${packages[@]}"; do installed "$package" || missing+=("$package"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" != 0 ]; then
-    echo "missing packages (run this as root to install them): ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "=== installing ${missing[*]}"
+if [ "$(id -u)" = 0 ]; then
   for arch in "${multiarch[@]}"; do dpkg --add-architecture "$arch"; done
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get -o DPkg::Lock::Timeout=1200 update
-  apt-get -o DPkg::Lock::Timeout=1200 install -y --no-install-recommends "${missing[@]}"
 fi
+need_packages --install "${packages[@]}"
 
 # Installs GoogleTest for the triplet where its preset looks for it.
 googletest_from_source() {

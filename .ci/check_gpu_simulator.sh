@@ -9,8 +9,8 @@
 # Fails unless every gpu-labelled test ran and passed: a skipped one fails it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tests/support/checks.sh
-. tests/support/checks.sh
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
 
 build="build-gpu-simulator"
 

@@ -7,8 +7,8 @@
 # /dev and /sys in it, and on exit stops what still runs in it, unmounts everything and
 # removes it. Needs root.
 
-# shellcheck source=tests/support/checks.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/checks.sh"
+# shellcheck source=.ci/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # What is mounted inside the root, deepest first.
 debian_root_mounts() {
@@ -36,7 +36,7 @@ debian_root() {
   local release=$1 parent=$2 mirror
   [ "$(id -u)" -eq 0 ] || fail "debootstrap and chroot need root"
   command -v debootstrap >/dev/null ||
-    fail "needs debootstrap: apt-get -o DPkg::Lock::Timeout=1200 install -y debootstrap"
+    fail "needs debootstrap: apt-get install -y debootstrap"
   mirror=$(bash "$(dirname "${BASH_SOURCE[0]}")/debian_mirror.sh")
   mkdir -p "$parent"
   root=$(mktemp -d "$parent/gpurand-$release.XXXXXX")

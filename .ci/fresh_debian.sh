@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
-# shellcheck source=tests/support/checks.sh
-. tests/support/checks.sh
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
 # shellcheck source=.ci/debian_root.sh
 . .ci/debian_root.sh
 

@@ -1,0 +1,82 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+# What the drivers in .ci/ share, sourced by them: fail (tests/support/checks.sh), apt-get,
+# the Debian packages that a driver needs, /usr/local hidden, a TMPDIR of a run's own, and
+# builds on every core.
+
+# shellcheck source=tests/support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/checks.sh"
+
+# apt-get, non-interactive, waiting for another run's lock instead of failing on it.
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 "$@"
+}
+
+# Whether a Debian package is installed: for this machine's architecture (or all), or for
+# the one that NAME:ARCH names.
+installed() {
+  local name=${1%%:*} arch=${1#*:}
+  [ "$name" != "$1" ] || arch=$(dpkg --print-architecture)
+  dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$name" 2>/dev/null |
+    grep -Eqx "installed ($arch|all)"
+}
+
+# need_packages [--install] PACKAGE...: fails, naming the packages that are missing and the
+# command that installs them; with --install, run as root, installs them instead. Where
+# dpkg is not at hand, the build's own checks say what is missing.
+need_packages() {
+  local install=false package missing=()
+  if [ "${1:-}" = --install ]; then
+    install=true
+    shift
+  fi
+  command -v dpkg-query >/dev/null || return 0
+  for package; do installed "$package" || missing+=("$package"); done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  if $install && [ "$(id -u)" = 0 ]; then
+    echo "=== installing ${missing[*]}"
+    apt_get update
+    apt_get install -y --no-install-recommends "${missing[@]}"
+    return
+  fi
+  {
+    echo "$0: it needs these Debian packages, which are not installed:"
+    echo "  ${missing[*]}"
+    if $install; then
+      echo "Run this again as root, which installs them, or install them as root:"
+    else
+      echo "Install them as root, then run this again:"
+    fi
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+  } >&2
+  exit 1
+}
+
+# Runs a command with /usr/local hidden in a private mount namespace, which needs root:
+# CUDA 13's headers in /usr/local/include would come before those of Debian's toolkit in
+# /usr/include.
+without_usr_local() {
+  unshare --mount sh -c 'mount -t tmpfs tmpfs /usr/local && exec "$@"' sh "$@"
+}
+
+# Gives the tests that this run starts a folder of their own as TMPDIR, removed at exit:
+# private_tmpdir NAME.
+private_tmpdir() {
+  run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  trap 'rm -rf "$run_tmp"' EXIT
+  export TMPDIR=$run_tmp
+}
+
+# Fails where the tests left anything in that folder: nothing_left_behind WHOSE_TESTS.
+nothing_left_behind() {
+  local left
+  left=$(find "$run_tmp" -mindepth 1 -maxdepth 1)
+  [ -z "$left" ] || fail "$1 left these behind in TMPDIR:"$'\n'"$left"
+}
+
+# cmake --build, ctest and the package builds run as many jobs as there are cores.
+on_every_core() {
+  CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
+  CTEST_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL
+  export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+}
