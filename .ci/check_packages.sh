@@ -8,18 +8,30 @@
 # (after .ci/check_cross.sh, which installs the cross compilers and runs their tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tests/support/checks.sh
-. tests/support/checks.sh
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
 
 version=$(sed -n 's/^project(gpurand VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ "$(dpkg-parsechangelog --show-field Version)" = "$version" ] ||
   fail "debian/changelog is at $(dpkg-parsechangelog --show-field Version), project() at $version"
 native=$(dpkg --print-architecture)
-jobs=$(nproc)
 
 # The packages are built in a scratch folder, which lintian's caches go to as well.
 private_tmpdir gpurand-packages
 scratch=$run_tmp
+
+# The tree's files, each ended by a NUL: a clone's tracked and untracked files that git does
+# not ignore, or, in a tree unpacked from the source archive, those that .gitignore leaves.
+tree_files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard
+  else
+    find . \( -path './build*' -o -path './bench/.venv' -o -path './bench/out' -o -path './obj-*' \
+      -o -path './debian/.debhelper' -o -path './debian/gpurand' -o -path './debian/files' \
+      -o -path './debian/debhelper-build-stamp' -o -path './debian/*.substvars' \) -prune \
+      -o -type f -printf '%P\0'
+  fi
+}
 
 # build NAME UMASK COMMAND...: runs COMMAND in a copy of the tree at $scratch/NAME/gpurand
 # under UMASK, as a clone under that umask would have it; the packages land in $scratch/NAME.
@@ -28,7 +40,7 @@ build() {
   shift 2
   local tree=$scratch/$name/gpurand
   mkdir -p "$tree"
-  git ls-files -z --cached --others --exclude-standard | tar --null -T - -c | tar -x -C "$tree"
+  tree_files | tar --null -T - -c | tar -x -C "$tree"
   [ "$mask" != 002 ] || chmod -R g+w "$scratch/$name"
   echo "=== $name: $* (umask $mask)"
   if ! (cd "$tree" && umask "$mask" && "$@") >"$scratch/$name.log" 2>&1; then
@@ -107,8 +119,7 @@ echo "source: lintian clean"
 # Debian's CUDA toolkit reads its headers from /usr/include, after /usr/local/include, where
 # another toolkit's may be: that build runs with /usr/local hidden, which needs root.
 if installed nvidia-cuda-toolkit && [ "$(id -u)" = 0 ]; then
-  build cuda 022 unshare --mount sh -c \
-    'mount -t tmpfs tmpfs /usr/local && dpkg-buildpackage -b -uc -us -Ppkg.gpurand.cuda'
+  build cuda 022 without_usr_local dpkg-buildpackage -b -uc -us -Ppkg.gpurand.cuda
   check cuda "$native" 'libc6 \(>= [0-9.]+\)'
   deb=$scratch/cuda/gpurand_${version}_$native.deb
   dpkg-deb --field "$deb" Recommends | grep -Eq '^libcuda1 \(>= [0-9.]+\)' ||
@@ -136,7 +147,7 @@ for target in arm64:aarch64-linux-gnu ppc64el:powerpc64le-linux-gnu riscv64:risc
     library_path=(env "LD_LIBRARY_PATH=/usr/$triplet/lib")
     depends="libc6:$arch \\(>= [0-9.]+\\)"
   fi
-  build "$arch" 022 "${library_path[@]}" env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+  build "$arch" 022 "${library_path[@]}" env DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
     dpkg-buildpackage -a "$arch" -Pcross,nocheck -b -uc -us
   check "$arch" "$arch" "$depends"
 done
