@@ -13,10 +13,8 @@
 // (State, seed(), uniformDouble()).
 namespace generation {
 
-using gpu::ThreadPosition;
-
 // Taken modulo 2^32 and read as signed, as the device's 32-bit arithmetic does.
-GPURAND_HOST_DEVICE inline std::int32_t globalThreadIndex(ThreadPosition position) {
+GPURAND_HOST_DEVICE inline std::int32_t globalThreadIndex(gpu::ThreadPosition position) {
   return static_cast<std::int32_t>(position.blockIndex * position.blockSize + position.threadIndex);
 }
 
@@ -44,7 +42,7 @@ GPURAND_HOST_DEVICE inline double uniformFromSeed(std::uint64_t seed) {
 }
 
 template <class Services>
-GPURAND_HOST_DEVICE inline void runCudaRandThread(double* buffer, ThreadPosition position) {
+GPURAND_HOST_DEVICE inline void runCudaRandThread(double* buffer, gpu::ThreadPosition position) {
   const std::int32_t index = globalThreadIndex(position);
   if (!ownsElement(index, position.blockSize)) return;
   const std::int32_t counter = Services::readCycleCounter();

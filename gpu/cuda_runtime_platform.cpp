@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "gpu/platform.hpp"
+#include "gpu/cuda_runtime_platform.hpp"
 
 namespace gpu {
 namespace {

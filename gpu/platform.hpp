@@ -46,9 +46,6 @@ class Platform {
   virtual Status release(double* deviceBuffer) noexcept = 0;
 };
 
-// The real CUDA runtime; only in a build with it.
-std::unique_ptr<Platform> makeCudaRuntimePlatform();
-
 // Why the CUDA runtime, built in, does not serve.
 struct CudaUnavailable {
   enum class Reason {

@@ -36,7 +36,7 @@ TEST(SeedFrom, SignExtendsBothTerms) {
 
 TEST(GlobalThreadIndex, WrapsModuloTwoToTheThirtyTwo) {
   struct Case {
-    generation::ThreadPosition position;
+    gpu::ThreadPosition position;
     std::int32_t index;
   };
   const Case cases[] = {

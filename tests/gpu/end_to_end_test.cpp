@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "gpu/cuda_runtime_platform.hpp"
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
 #include "gpu/xorwow.hpp"

@@ -11,6 +11,7 @@
 #include "generation/cuda_rand.hpp"
 #include "generation/cuda_rand_thread.hpp"
 #include "generation/run.hpp"
+#include "gpu/cuda_runtime_platform.hpp"
 #include "gpu/platform.hpp"
 #include "gpu/xorwow.hpp"
 #include "tests/stand_in_cuda/stand_in.hpp"

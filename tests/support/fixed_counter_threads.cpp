@@ -12,7 +12,7 @@ using FixedCounterServices = generation::EmulatedServices<FixedCounter>;
 
 }  // namespace
 
-void runEmulatedThreadWithCounter(double* buffer, generation::ThreadPosition position,
+void runEmulatedThreadWithCounter(double* buffer, gpu::ThreadPosition position,
                                   std::int32_t counter) {
   FixedCounter::reading = counter;
   generation::runCudaRandThread<FixedCounterServices>(buffer, position);

@@ -10,7 +10,7 @@
 // `counter`: what a GPU must store for that reading.
 namespace tests {
 
-void runEmulatedThreadWithCounter(double* buffer, generation::ThreadPosition position,
+void runEmulatedThreadWithCounter(double* buffer, gpu::ThreadPosition position,
                                   std::int32_t counter);
 
 // The whole grid, as the emulated device runs it.
