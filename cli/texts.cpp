@@ -37,11 +37,11 @@ constexpr const char* kManualProse[] = {
     "оборудования, перед началом работы с данным программным обеспечением.",
 };
 
-}  // namespace
-
 void printOptionList() {
   for (const char* line : kOptionList) std::puts(line);
 }
+
+}  // namespace
 
 void printUsage() {
   std::puts("Для работы приложения необходимо задать аргументы:\n");

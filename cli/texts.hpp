@@ -6,7 +6,6 @@ namespace cli {
 
 void printUsage();
 void printManual();
-void printOptionList();
 void printVersionLine();
 void printMissingArguments();
 
