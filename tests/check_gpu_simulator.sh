@@ -43,7 +43,8 @@ configs=()
 for config_file in "$simulator"/configs/tested-cfgs/*/gpgpusim.config; do
   if [ -e "$config_file" ]; then configs+=("$(basename "$(dirname "$config_file")")"); fi
 done
-[ ${#configs[@]} -gt 0 ] || fail "GPGPU-Sim ($simulator) has no configs/tested-cfgs/*/gpgpusim.config"
+[ ${#configs[@]} -gt 0 ] ||
+  fail "GPGPU-Sim ($simulator) has no configs/tested-cfgs/*/gpgpusim.config"
 
 # CUDA 13's headers in /usr/local/include would come before 11.8's own: as root the build
 # runs with /usr/local hidden in a private mount namespace.
