@@ -12,8 +12,8 @@
 # passed on every one: a skipped one fails it too.
 set -euo pipefail
 # Both variables may name folders relative to where the script was started.
-simulator=${GPGPUSIM_ROOT:+$(realpath "$GPGPUSIM_ROOT")}
-builder=${GPURAND_GPU_SIMULATOR_BUILDER:+$(realpath "$GPURAND_GPU_SIMULATOR_BUILDER")}
+simulator=${GPGPUSIM_ROOT:+$(realpath -m "$GPGPUSIM_ROOT")}
+builder=${GPURAND_GPU_SIMULATOR_BUILDER:+$(realpath -m "$GPURAND_GPU_SIMULATOR_BUILDER")}
 cd "$(dirname "$0")/.."
 # shellcheck source=tests/lib.sh
 . tests/lib.sh
