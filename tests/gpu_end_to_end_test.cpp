@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -46,7 +47,8 @@ std::vector<std::string> simulatedIn(const std::string& mode) {
   return {mode};
 }
 
-// The built program, with TMPDIR passed on: a launcher keeps its scratch folder there.
+// The built program, with TMPDIR passed on, where a launcher keeps its scratch folder, and
+// the simulator's configuration.
 tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale locale = Locale::C,
                               std::vector<std::string> environment = {}) {
   for (const char* name : {"TMPDIR", kSimulatorConfigVariable}) {
