@@ -40,7 +40,8 @@ endif()
 
 # GPGPU-Sim stands in for the GPU where none is at hand: it replaces the shared runtime and
 # runs the device code's PTX. The tests, and the program they start, then run through
-# on_gpu_simulator.sh, each in a folder of its own.
+# on_gpu_simulator.sh, each in a folder of its own, once on every GPU that the simulator's
+# tested configurations model.
 set(GPURAND_GPU_SIMULATOR "" CACHE PATH
   "A built GPGPU-Sim (its GPGPUSIM_ROOT, with lib/ and configs/) to run the gpu tests on")
 set(gpu_launcher "")
@@ -51,16 +52,16 @@ if(GPURAND_GPU_SIMULATOR)
                         "build with CUDA 11 and -DCMAKE_CUDA_RUNTIME_LIBRARY=Shared")
   endif()
   file(GLOB simulator_runtime "${GPURAND_GPU_SIMULATOR}/lib/*/*/release/libcudart.so")
-  # Volta (compute capability 7.0, 80 multiprocessors), which the report's table knows.
-  set(simulator_config "${GPURAND_GPU_SIMULATOR}/configs/tested-cfgs/SM7_QV100")
-  if(NOT simulator_runtime OR NOT EXISTS "${simulator_config}/gpgpusim.config")
+  file(GLOB simulator_configs CONFIGURE_DEPENDS
+    "${GPURAND_GPU_SIMULATOR}/configs/tested-cfgs/*/gpgpusim.config")
+  if(NOT simulator_runtime OR NOT simulator_configs)
     message(FATAL_ERROR "GPURAND_GPU_SIMULATOR (${GPURAND_GPU_SIMULATOR}) holds no built "
-                        "GPGPU-Sim: no lib/*/*/release/libcudart.so or ${simulator_config}")
+                        "GPGPU-Sim: no lib/*/*/release/libcudart.so or "
+                        "configs/tested-cfgs/*/gpgpusim.config")
   endif()
   list(GET simulator_runtime 0 simulator_runtime)
   get_filename_component(simulator_lib "${simulator_runtime}" DIRECTORY)
-  set(gpu_launcher bash "${CMAKE_CURRENT_SOURCE_DIR}/on_gpu_simulator.sh" "${simulator_lib}"
-                   "${simulator_config}")
+  set(gpu_launcher bash "${CMAKE_CURRENT_SOURCE_DIR}/on_gpu_simulator.sh" "${simulator_lib}")
 endif()
 set(gpu_launcher_words "")
 foreach(word IN LISTS gpu_launcher)
@@ -71,13 +72,26 @@ add_executable(gpu_tests gpu_end_to_end_test.cpp gpu_kernel_test.cu)
 target_link_libraries(gpu_tests PRIVATE
   gpurand_test_support gpurand_core gpurand_warnings GTest::gtest_main)
 if(gpu_launcher)
-  # The launcher starts the tests' own process (for ctest, and to list the tests) and,
-  # through GPURAND_GPU_LAUNCHER, every run of the program.
+  # The launcher starts the tests' own process and, through GPURAND_GPU_LAUNCHER, every run
+  # of the program.
   set_target_properties(gpu_tests PROPERTIES CROSSCOMPILING_EMULATOR "${gpu_launcher}")
 endif()
 target_compile_definitions(gpu_tests PRIVATE
   # C++ only: nvcc would split the words at their commas.
   $<$<COMPILE_LANGUAGE:CXX>:GPURAND_GPU_LAUNCHER=${gpu_launcher_words}>
   GPURAND_TEST_ON_GPU_SIMULATOR=$<BOOL:${GPURAND_GPU_SIMULATOR}>)
-gtest_discover_tests(gpu_tests DISCOVERY_TIMEOUT 30
-  PROPERTIES LABELS gpu SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")
+if(gpu_launcher)
+  # The simulator reads its configuration as the program starts, so even listing the tests
+  # needs one: each configuration runs them all, in one test named after it.
+  foreach(config_file IN LISTS simulator_configs)
+    get_filename_component(config "${config_file}" DIRECTORY)
+    get_filename_component(config_name "${config}" NAME)
+    add_test(NAME OnGpuSimulator.${config_name} COMMAND gpu_tests)
+    set_tests_properties(OnGpuSimulator.${config_name} PROPERTIES LABELS gpu
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      ENVIRONMENT "GPURAND_GPU_SIMULATOR_CONFIG=${config}")
+  endforeach()
+else()
+  gtest_discover_tests(gpu_tests DISCOVERY_TIMEOUT 30
+    PROPERTIES LABELS gpu SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")
+endif()
