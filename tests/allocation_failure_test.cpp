@@ -127,3 +127,39 @@ TEST_P(AllocationFailure, EndsWithItsStatusOrAMessageAndStatusOne) {
 }
 
 }  // namespace
+
+// Where the runtime itself runs out of memory in a device query, the program ends as where
+// one of its own allocations fails: the emulated device does not stand in.
+struct RuntimeOutOfMemory {
+  const char* name;
+  const char* answer;  // cudaErrorMemoryAllocation is 2
+  std::vector<std::string> arguments;
+};
+
+void PrintTo(const RuntimeOutOfMemory& c, std::ostream* out) { *out << c.name; }
+
+class RuntimeOutOfMemoryInAQuery : public ::testing::TestWithParam<RuntimeOutOfMemory> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, RuntimeOutOfMemoryInAQuery,
+    ::testing::Values(
+        RuntimeOutOfMemory{
+            "CountForNumbers", "answer cudaGetDeviceCount 1 2", {"-b", "2", "-t", "4"}},
+        RuntimeOutOfMemory{"CountForTheReport", "answer cudaGetDeviceCount 1 2", {"-i"}},
+        RuntimeOutOfMemory{
+            "PropertiesOfTheSecondDevice", "answer cudaGetDeviceProperties 2 2", {"-i"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RuntimeOutOfMemoryInAQuery, EndsWithTheMessageAndStatusOne) {
+  const std::string standIn = GPURAND_STAND_IN_EXECUTABLE;
+  if (standIn.empty()) GTEST_SKIP() << "built without the CUDA runtime";
+  const RuntimeOutOfMemory& c = GetParam();
+  const tests::Program program{standIn,
+                               {std::string("GPURAND_STAND_IN=device 7.0 80 1024 Stand-in\n"
+                                            "device 6.1 6 1024 Stand-in\n") +
+                                c.answer}};
+  const tests::ProgramResult result = tests::run(program, c.arguments);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "gpurand: недостаточно памяти\n");
+  EXPECT_EQ(result.out, "");
+}
