@@ -44,15 +44,8 @@ flavour() {
   nothing_left_behind "the tests of $1"
 }
 
-echo "=== the fuzz preset: the scan under libFuzzer for ${fuzz_seconds} s"
-cmake --workflow --preset fuzz
-mkdir -p build-fuzz/corpus
-if ! build-fuzz/tests/fuzz_scan -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-  build-fuzz/corpus >build-fuzz/fuzz.log 2>&1; then
-  cat build-fuzz/fuzz.log
-  exit 1
-fi
-grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/fuzz.log
+echo "=== the fuzz preset: the scan and the escape under libFuzzer for ${fuzz_seconds} s"
+GPURAND_FUZZ_SECONDS=$fuzz_seconds cmake --workflow --preset fuzz
 
 if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
   # build-cuda may already be configured, by .ci/cuda_toolkits or .ci/trixie with the
