@@ -126,8 +126,6 @@ TEST_P(AllocationFailure, EndsWithItsStatusOrAMessageAndStatusOne) {
   }
 }
 
-}  // namespace
-
 // Where the runtime itself runs out of memory in a device query, the program ends as where
 // one of its own allocations fails: the emulated device does not stand in.
 struct RuntimeOutOfMemory {
@@ -138,23 +136,26 @@ struct RuntimeOutOfMemory {
 
 void PrintTo(const RuntimeOutOfMemory& c, std::ostream* out) { *out << c.name; }
 
+// Only a build with the CUDA runtime has the stand-in runtime to answer so.
+std::vector<RuntimeOutOfMemory> runtimeOutOfMemoryCases() {
+  if (std::string(GPURAND_STAND_IN_EXECUTABLE).empty()) return {};
+  return {
+      {"CountForNumbers", "answer cudaGetDeviceCount 1 2", {"-b", "2", "-t", "4"}},
+      {"CountForTheReport", "answer cudaGetDeviceCount 1 2", {"-i"}},
+      {"PropertiesOfTheSecondDevice", "answer cudaGetDeviceProperties 2 2", {"-i"}},
+  };
+}
+
 class RuntimeOutOfMemoryInAQuery : public ::testing::TestWithParam<RuntimeOutOfMemory> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Queries, RuntimeOutOfMemoryInAQuery,
-    ::testing::Values(
-        RuntimeOutOfMemory{
-            "CountForNumbers", "answer cudaGetDeviceCount 1 2", {"-b", "2", "-t", "4"}},
-        RuntimeOutOfMemory{"CountForTheReport", "answer cudaGetDeviceCount 1 2", {"-i"}},
-        RuntimeOutOfMemory{
-            "PropertiesOfTheSecondDevice", "answer cudaGetDeviceProperties 2 2", {"-i"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RuntimeOutOfMemoryInAQuery);
+INSTANTIATE_TEST_SUITE_P(Queries, RuntimeOutOfMemoryInAQuery,
+                         ::testing::ValuesIn(runtimeOutOfMemoryCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(RuntimeOutOfMemoryInAQuery, EndsWithTheMessageAndStatusOne) {
-  const std::string standIn = GPURAND_STAND_IN_EXECUTABLE;
-  if (standIn.empty()) GTEST_SKIP() << "built without the CUDA runtime";
   const RuntimeOutOfMemory& c = GetParam();
-  const tests::Program program{standIn,
+  const tests::Program program{GPURAND_STAND_IN_EXECUTABLE,
                                {std::string("GPURAND_STAND_IN=device 7.0 80 1024 Stand-in\n"
                                             "device 6.1 6 1024 Stand-in\n") +
                                 c.answer}};
@@ -163,3 +164,5 @@ TEST_P(RuntimeOutOfMemoryInAQuery, EndsWithTheMessageAndStatusOne) {
   EXPECT_EQ(result.err, "gpurand: недостаточно памяти\n");
   EXPECT_EQ(result.out, "");
 }
+
+}  // namespace
