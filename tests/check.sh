@@ -4,7 +4,7 @@
 # the toolkit is installed; its host side also runs on a stand-in runtime of our own, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and one more build links NVIDIA's
 # shared runtime instead of the static one), the emulated device alone, the emulated device
-# under the same sanitizers, and a bounded fuzzing run of the scan.
+# under the same sanitizers, and a bounded fuzzing run of the scan and the escape.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tests/lib.sh
