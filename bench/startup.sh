@@ -37,6 +37,16 @@ instructions() {
 # 1234567 as 1,234,567
 grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }
 
+# Whether a libcuda.so.1 that the loader knows of is there (a CUDA build without one skips
+# the driver's start).
+driver_library_found() {
+  local library
+  for library in $(ldconfig -p | sed -n 's/^\s*libcuda\.so\.1 .*=> //p'); do
+    [ ! -e "$library" ] || return 0
+  done
+  return 1
+}
+
 # Whether the floor printed what gpurand printed: the same bytes, or as many random numbers.
 same_output() {
   if [ "$1" = numbers ]; then
@@ -63,7 +73,7 @@ for target in "$@"; do
   echo "== $program ($(stat -c %s "$program") bytes)"
   echo
   echo "Here: ru_RU.UTF-8 $(locale -a | grep -qix 'ru_RU.utf8' || echo 'not ')installed," \
-    "the CUDA driver library $(ldconfig -p | grep -q 'libcuda\.so\.1 ' || echo 'not ')installed."
+    "the CUDA driver library $(driver_library_found || echo 'not ')installed."
   echo
   echo "| outcome | arguments | gpurand | floor | ratio |" \
     "ru_RU.UTF-8 through LOCPATH: gpurand | floor | ratio | goal |"
