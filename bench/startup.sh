@@ -110,7 +110,7 @@ for target in "$@"; do
   if command -v hyperfine >/dev/null; then
     hyperfine -N --warmup 100 --runs 2000 --export-markdown "$out/wall.md" \
       "$out/floor numbers 1024" "$program -b 1 -t 1024" "$program -b 2147483647 -t 1024" \
-      >/dev/null
+      >"$out/hyperfine.log" 2>&1
     cat "$out/wall.md"
     echo
   fi
