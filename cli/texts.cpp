@@ -5,8 +5,8 @@
 
 #include "cli/version.hpp"
 
-// Every text goes through libc's stdout alone, which a C++ stream would cost each run its
-// set-up. Some lines are flushed as soon as they are written, so that a reader of a pipe
+// Every text goes through libc's stdout alone: a C++ stream would add its set-up to every
+// run. Some lines are flushed as soon as they are written, so that a reader of a pipe
 // receives them at the same moments as it always has.
 namespace cli {
 namespace {
