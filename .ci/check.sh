@@ -4,7 +4,7 @@
 # the toolkit is installed; its host side also runs on a stand-in runtime of our own, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and one more build links NVIDIA's
 # shared runtime instead of the static one), the emulated device alone, the emulated device
-# under the same sanitizers, and a bounded fuzzing run of the scan.
+# under the same sanitizers, and a bounded fuzzing run of the scan and the escape.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=.ci/lib.sh
@@ -30,15 +30,8 @@ flavour() {
   nothing_left_behind "the tests of $1"
 }
 
-echo "=== the fuzz preset: the scan under libFuzzer for ${fuzz_seconds} s"
-cmake --workflow --preset fuzz
-mkdir -p build-fuzz/corpus
-if ! build-fuzz/tests/fuzz_scan -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-  build-fuzz/corpus >build-fuzz/fuzz.log 2>&1; then
-  cat build-fuzz/fuzz.log
-  exit 1
-fi
-grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/fuzz.log
+echo "=== the fuzz preset: the scan and the escape under libFuzzer for ${fuzz_seconds} s"
+GPURAND_FUZZ_SECONDS=$fuzz_seconds cmake --workflow --preset fuzz
 
 if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
   # The build finds the toolkit (NVIDIA's in /usr/local/cuda, else the nvcc on PATH, such

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <variant>
 
@@ -83,9 +82,7 @@ std::terminate_handler defaultTerminate = nullptr;
 }
 
 // Whatever the outcome, output that did not reach its destination is a failure.
-bool standardOutputWritten() {
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
-}
+bool standardOutputWritten() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
 }  // namespace
 

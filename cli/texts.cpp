@@ -2,12 +2,12 @@
 #include "cli/texts.hpp"
 
 #include <cstdio>
-#include <iostream>
 
 #include "cli/version.hpp"
 
-// libc's puts and std::cout share standard output: the stream stays synchronised with
-// stdio, so the lines keep their order in a pipe or a file as well.
+// Every text goes through libc's stdout alone: a C++ stream would add its set-up to every
+// run. Some lines are flushed as soon as they are written, so that a reader of a pipe
+// receives them at the same moments as it always has.
 namespace cli {
 namespace {
 
@@ -37,6 +37,12 @@ constexpr const char* kManualProse[] = {
     "оборудования, перед началом работы с данным программным обеспечением.",
 };
 
+// A failed flush leaves its mark on stdout, which the entry checks before it exits.
+void printFlushedLine(const char* line) {
+  std::puts(line);
+  std::fflush(stdout);
+}
+
 void printOptionList() {
   for (const char* line : kOptionList) std::puts(line);
 }
@@ -49,18 +55,17 @@ void printUsage() {
 }
 
 void printManual() {
-  for (const char* line : kManualProse) std::cout << line << std::endl;
-  std::cout << std::endl;
+  for (const char* line : kManualProse) printFlushedLine(line);
+  printFlushedLine("");
   std::puts("Список аргументов командной строки:\n");
   printOptionList();
 }
 
 void printVersionLine() {
-  std::cout << "v" << kVersionMajor << "." << kVersionMinor << "." << kVersionPatch << std::endl;
+  std::printf("v%d.%d.%d\n", kVersionMajor, kVersionMinor, kVersionPatch);
+  std::fflush(stdout);
 }
 
-void printMissingArguments() {
-  std::cout << "Не указаны необходимые аргументы. Подробнее -h" << std::endl;
-}
+void printMissingArguments() { printFlushedLine("Не указаны необходимые аргументы. Подробнее -h"); }
 
 }  // namespace cli

@@ -2,11 +2,19 @@
 #include <cuda_runtime_api.h>
 
 #include <cstring>
+#include <new>
 
 #include "gpu/cuda_runtime_platform.hpp"
 
 namespace gpu {
 namespace {
+
+// The runtime allocates host memory of its own for the device queries; where that fails, the
+// program has run out of memory as where one of its own allocations fails, and ends as it
+// does then, rather than take the runtime for one without a device.
+void throwIfOutOfMemory(cudaError_t error) {
+  if (error == cudaErrorMemoryAllocation) throw std::bad_alloc();
+}
 
 Status statusOf(cudaError_t error) {
   if (error == cudaSuccess) return Status::success();
@@ -19,7 +27,9 @@ class CudaRuntimePlatform final : public Platform {
 
   Status deviceProperties(int index, DeviceProperties& properties) override {
     cudaDeviceProp record{};
-    const Status status = statusOf(cudaGetDeviceProperties(&record, index));
+    const cudaError_t error = cudaGetDeviceProperties(&record, index);
+    throwIfOutOfMemory(error);
+    const Status status = statusOf(error);
     if (!status.ok) return status;
     properties = DeviceProperties{
         std::string(record.name, strnlen(record.name, sizeof record.name)), record.major,
@@ -80,6 +90,7 @@ std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices() {
   // answers with an error rather than with zero devices.
   int count = 0;
   const cudaError_t error = cudaGetDeviceCount(&count);
+  throwIfOutOfMemory(error);
   if (error == cudaSuccess && count > 0) {
     devices.platform = makeCudaRuntimePlatform();
     devices.count = count;

@@ -71,7 +71,8 @@ struct CudaRuntimeDevices {
   CudaUnavailable unavailable;
 };
 
-// nullopt where the program is built without the CUDA runtime.
+// nullopt where the program is built without the CUDA runtime. Throws std::bad_alloc where the
+// runtime ran out of memory answering, as its property query does: that is no missing device.
 std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices();
 
 struct ServingPlatform {
@@ -81,7 +82,8 @@ struct ServingPlatform {
   std::optional<CudaUnavailable> cudaUnavailable;
 };
 
-// The CUDA runtime when it is built in and reports a device, the emulated device otherwise.
+// The CUDA runtime when it is built in and reports a device, the emulated device where it
+// reports none; out of memory in its device count is std::bad_alloc, never the emulated device.
 // The entry calls this once, so one process never mixes the two.
 ServingPlatform chooseServingPlatform();
 

@@ -127,4 +127,43 @@ TEST_P(AllocationFailure, EndsWithItsStatusOrAMessageAndStatusOne) {
   }
 }
 
+// Where the runtime itself runs out of memory in a device query, the program ends as where
+// one of its own allocations fails: the emulated device does not stand in.
+struct RuntimeOutOfMemory {
+  const char* name;
+  const char* answer;  // cudaErrorMemoryAllocation is 2
+  std::vector<std::string> arguments;
+};
+
+void PrintTo(const RuntimeOutOfMemory& c, std::ostream* out) { *out << c.name; }
+
+// Only a build with the CUDA runtime has the stand-in runtime to answer so.
+std::vector<RuntimeOutOfMemory> runtimeOutOfMemoryCases() {
+  if (std::string(tests::build::kProgramOnStandInRuntime).empty()) return {};
+  return {
+      {"CountForNumbers", "answer cudaGetDeviceCount 1 2", {"-b", "2", "-t", "4"}},
+      {"CountForTheReport", "answer cudaGetDeviceCount 1 2", {"-i"}},
+      {"PropertiesOfTheSecondDevice", "answer cudaGetDeviceProperties 2 2", {"-i"}},
+  };
+}
+
+class RuntimeOutOfMemoryInAQuery : public ::testing::TestWithParam<RuntimeOutOfMemory> {};
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RuntimeOutOfMemoryInAQuery);
+INSTANTIATE_TEST_SUITE_P(Queries, RuntimeOutOfMemoryInAQuery,
+                         ::testing::ValuesIn(runtimeOutOfMemoryCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RuntimeOutOfMemoryInAQuery, EndsWithTheMessageAndStatusOne) {
+  const RuntimeOutOfMemory& c = GetParam();
+  const tests::Program program{tests::build::kProgramOnStandInRuntime,
+                               {std::string("GPURAND_STAND_IN=device 7.0 80 1024 Stand-in\n"
+                                            "device 6.1 6 1024 Stand-in\n") +
+                                c.answer}};
+  const tests::ProgramResult result = tests::run(program, c.arguments);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "gpurand: недостаточно памяти\n");
+  EXPECT_EQ(result.out, "");
+}
+
 }  // namespace

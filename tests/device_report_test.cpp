@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "report/cores_per_multiprocessor.hpp"
+#include "tests/support/cores_per_multiprocessor_rows.hpp"
 #include "tests/support/fake_platform.hpp"
 #include "tests/support/memory_stream.hpp"
 
@@ -12,20 +13,7 @@ namespace {
 using report::coresPerMultiprocessor;
 
 TEST(CoresPerMultiprocessor, GivesTheTableRowOfEachCapability) {
-  struct Row {
-    int major;
-    int minor;
-    std::optional<int> cores;
-  };
-  const Row rows[] = {
-      {2, 0, 32},           {2, 1, 48},           {2, 2, 32},           {2, -1, 32},
-      {3, 0, 192},          {3, 5, 192},          {3, 7, 192},          {5, 0, 128},
-      {5, 2, 128},          {6, 0, 64},           {6, 1, 128},          {6, 2, std::nullopt},
-      {7, 0, 64},           {7, 2, std::nullopt}, {7, 5, std::nullopt}, {8, 0, std::nullopt},
-      {4, 0, std::nullopt}, {1, 3, std::nullopt}, {0, 0, std::nullopt}, {-1, 0, std::nullopt},
-      {9, 0, std::nullopt},
-  };
-  for (const Row& row : rows) {
+  for (const tests::CoresRow& row : tests::kCoresPerMultiprocessorRows) {
     EXPECT_EQ(coresPerMultiprocessor(row.major, row.minor), row.cores)
         << "(" << row.major << ", " << row.minor << ")";
   }

@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "gpu/platform.hpp"
 #include "gpu/xorwow.hpp"
 #include "tests/build_facts.hpp"
+#include "tests/support/cores_per_multiprocessor_rows.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
@@ -31,9 +35,11 @@ using tests::Locale;
 
 // GPGPU-Sim differs from a GPU where these tests can tell: its %clock counts simulated
 // cycles (and reads 0 throughout in functional simulation), so that its runs repeat, and
-// it accepts any launch shape. It also takes this process's std::cout for its log, so the
-// notes here go through printf.
+// the GPU it models is the one that its configuration describes. It also takes this
+// process's std::cout for its log, so the notes here go through printf.
 constexpr bool kOnGpuSimulator = tests::build::kOnGpuSimulator;
+// The folder of the simulator's configuration, which the launcher hands on to the simulator.
+constexpr const char* kSimulatorConfigVariable = "GPURAND_GPU_SIMULATOR_CONFIG";
 const std::string kFunctionalSimulation = "PTX_SIM_MODE_FUNC=1";
 const std::string kCycleLevelSimulation = "PTX_SIM_MODE_FUNC=0";
 
@@ -43,11 +49,14 @@ std::vector<std::string> simulatedIn(const std::string& mode) {
   return {mode};
 }
 
-// The built program, with TMPDIR passed on: a launcher keeps its scratch folder there.
+// The built program, with TMPDIR passed on, where a launcher keeps its scratch folder, and
+// the simulator's configuration.
 tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale locale = Locale::C,
                               std::vector<std::string> environment = {}) {
-  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
-    environment.push_back(std::string("TMPDIR=") + tmp);
+  for (const char* name : {"TMPDIR", kSimulatorConfigVariable}) {
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+      environment.push_back(std::string(name) + "=" + value);
+    }
   }
   tests::Program program = tests::gpurand();
   program.environment = std::move(environment);
@@ -64,6 +73,21 @@ std::string printedValue(std::int32_t reading, std::int32_t index) {
   char text[16];
   std::snprintf(text, sizeof text, "%f", gpu::xorwow::uniformDouble(state));
   return text;
+}
+
+// The last value that the simulator's configuration file gives the option `name`, as the
+// simulator reads it: "-name value" lines, "#" starting a comment.
+std::optional<int> simulatorOption(const std::string& configFile, const std::string& name) {
+  std::ifstream file(configFile);
+  std::optional<int> value;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string option;
+    int number = 0;
+    if (words >> option >> number && option == name) value = number;
+  }
+  return value;
 }
 
 constexpr std::int32_t kWarpSize = 32;
@@ -110,7 +134,7 @@ TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
     int status;
   };
   const std::string missing = "Не указаны необходимые аргументы. Подробнее -h\n";
-  std::vector<Expected> cases = {
+  const std::vector<Expected> cases = {
       {{"-v"}, "v" + std::string(tests::build::kVersion) + "\n", "", 0},
       {{"word"}, missing, "", 0},
       {{"-b", "0", "-t", "4"}, missing, "", 0},
@@ -119,18 +143,12 @@ TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
        "gpurand: неверное значение опции -b: «abc» (нужно целое число от -2147483648 до "
        "2147483647)\n",
        2},
+      // Every GPU since compute capability 2.0 takes at most 1024 threads a block.
+      {{"-b", "1", "-t", "1025"},
+       "",
+       "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n",
+       1},
   };
-  if (kOnGpuSimulator) {
-    std::printf(
-        "GPGPU-Sim runs a block of any size: the refused launch is tested on the "
-        "stand-in runtime (CudaRuntimeProgram.EachFailingCallAsTheUserSeesIt)\n");
-  } else {
-    // Every GPU since compute capability 2.0 takes at most 1024 threads a block.
-    cases.push_back({{"-b", "1", "-t", "1025"},
-                     "",
-                     "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n",
-                     1});
-  }
   for (const Expected& c : cases) {
     const tests::ProgramResult result = runOnGpu(c.arguments, Locale::Russian);
     const std::string shown = ::testing::PrintToString(c.arguments);
@@ -156,15 +174,36 @@ TEST_F(GpuEndToEnd, TheReportNamesEveryDevice) {
               std::string::npos)
         << result.out;
   }
-  if (kOnGpuSimulator) {
-    // The launcher's configuration, SM7_QV100: compute capability 7.0, 80 multiprocessors
-    // of 64 cores. The simulator's name ends in a space.
-    EXPECT_EQ(result.out,
-              "Количество устройств CUDA: 1\n\n"
-              "Название GPU: GPGPU-Sim_vGPGPU-Sim Simulator Version 4.0.0 \n"
-              "Количество ядер CUDA: 5120\n"
-              "Максимальное количество потоков за вызов: 1024\n");
-  }
+  if (!kOnGpuSimulator) return;
+
+  // The modelled GPU as its configuration describes it, its cores from the documented table.
+  const char* config = std::getenv(kSimulatorConfigVariable);
+  ASSERT_NE(config, nullptr) << kSimulatorConfigVariable << " names no configuration";
+  const std::string configFile = std::string(config) + "/gpgpusim.config";
+  const std::optional<int> major = simulatorOption(configFile, "-gpgpu_compute_capability_major");
+  const std::optional<int> minor = simulatorOption(configFile, "-gpgpu_compute_capability_minor");
+  const std::optional<int> clusters = simulatorOption(configFile, "-gpgpu_n_clusters");
+  const std::optional<int> perCluster = simulatorOption(configFile, "-gpgpu_n_cores_per_cluster");
+  ASSERT_TRUE(major && minor && clusters && perCluster)
+      << configFile << " lacks the compute capability or the multiprocessor count";
+  // The simulator's "cores" are multiprocessors, grouped in clusters.
+  const int multiprocessors = *clusters * *perCluster;
+  const tests::CoresRow* row = std::find_if(
+      std::begin(tests::kCoresPerMultiprocessorRows), std::end(tests::kCoresPerMultiprocessorRows),
+      [&](const tests::CoresRow& r) { return r.major == *major && r.minor == *minor; });
+  ASSERT_NE(row, std::end(tests::kCoresPerMultiprocessorRows))
+      << "compute capability " << *major << "." << *minor
+      << " has no row in tests/support/cores_per_multiprocessor_rows.hpp";
+  std::printf("%s: compute capability %d.%d, %d multiprocessors\n", config, *major, *minor,
+              multiprocessors);
+  // The simulator's name ends in a space.
+  EXPECT_EQ(result.out, std::string("Количество устройств CUDA: 1\n\n") +
+                            (row->cores ? "" : "Неизвестное устройство\n") +
+                            "Название GPU: GPGPU-Sim_vGPGPU-Sim Simulator Version 4.0.0 \n"
+                            "Количество ядер CUDA: " +
+                            std::to_string(row->cores.value_or(0) * multiprocessors) +
+                            "\n"
+                            "Максимальное количество потоков за вызов: 1024\n");
 }
 
 TEST_F(GpuEndToEnd, PrintsThreadCountValuesFromTheCounterReadings) {

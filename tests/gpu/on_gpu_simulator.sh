@@ -2,23 +2,29 @@
 # SPDX-License-Identifier: MIT
 # Runs a program of the CUDA flavour, linked with the shared CUDA runtime, on GPGPU-Sim:
 #
-#   tests/gpu/on_gpu_simulator.sh SIMULATOR_LIB_DIR CONFIG_DIR PROGRAM [ARGUMENT...]
+#   GPURAND_GPU_SIMULATOR_CONFIG=CONFIG_DIR tests/gpu/on_gpu_simulator.sh SIMULATOR_LIB_DIR \
+#     PROGRAM [ARGUMENT...]
 #
 # The simulator's libcudart.so (in SIMULATOR_LIB_DIR) comes first on the library path; the
 # program runs in a folder of its own under TMPDIR, which holds a copy of the simulator's
-# configuration (CONFIG_DIR) and takes the scratch files that the simulator writes into its
-# working folder, and which goes when the program ends. The simulator's own messages go to a
-# log in that folder, so that the program's standard output and error stay its own, byte for
-# byte; when the program dies of a signal (the simulator aborts on what it cannot run), the
-# end of that log follows on standard error. Exits with the program's status.
+# configuration (CONFIG_DIR, one of its configs/tested-cfgs/*: the GPU that it models) and
+# takes the scratch files that the simulator writes into its working folder, and which goes
+# when the program ends. The simulator's own messages go to a log in that folder, so that
+# the program's standard output and error stay its own, byte for byte; when the program dies
+# of a signal (the simulator aborts on what it cannot run), the end of that log follows on
+# standard error. Exits with the program's status.
 #
 # Functional simulation (every %clock reading 0) unless PTX_SIM_MODE_FUNC=0 asks for the
 # cycle-level one.
 set -uo pipefail
 # Paths relative to here name the same files from the scratch folder.
 lib=$(cd "$1" && pwd) || exit 1
-config=$(cd "$2" && pwd) || exit 1
-shift 2
+if [ -z "${GPURAND_GPU_SIMULATOR_CONFIG:-}" ]; then
+  echo "on_gpu_simulator.sh: GPURAND_GPU_SIMULATOR_CONFIG names no configuration" >&2
+  exit 1
+fi
+config=$(cd "$GPURAND_GPU_SIMULATOR_CONFIG" && pwd) || exit 1
+shift
 case $1 in
   /*) ;;
   */*) set -- "$PWD/$1" "${@:2}" ;;
