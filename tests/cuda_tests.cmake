@@ -79,5 +79,5 @@ target_compile_definitions(gpu_tests PRIVATE
   # C++ only: nvcc would split the words at their commas.
   $<$<COMPILE_LANGUAGE:CXX>:GPURAND_GPU_LAUNCHER=${gpu_launcher_words}>
   GPURAND_TEST_ON_GPU_SIMULATOR=$<BOOL:${GPURAND_GPU_SIMULATOR}>)
-gtest_discover_tests(gpu_tests DISCOVERY_TIMEOUT 30
-  PROPERTIES LABELS gpu SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")
+# gtest_discover_tests marks GTEST_SKIP's tests as skipped itself.
+gtest_discover_tests(gpu_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS gpu)
