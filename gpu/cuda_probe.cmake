@@ -60,8 +60,9 @@ macro(gpurand_link_the_toolkits_shared_runtime out_reason)
     endforeach()
     if(NOT GPURAND_CUDA_SHARED_RUNTIME)
       string(JOIN ", " gpurand_dirs ${CMAKE_CUDA_HOST_IMPLICIT_LINK_DIRECTORIES})
-      string(CONCAT ${out_reason} "CMAKE_CUDA_RUNTIME_LIBRARY is Shared, but the toolkit's "
-                    "library folders (${gpurand_dirs}) hold no shared CUDA runtime (libcudart.so)")
+      string(CONCAT ${out_reason} "the toolkit's library folders (${gpurand_dirs}) hold no "
+                    "shared CUDA runtime (libcudart.so), which CMAKE_CUDA_RUNTIME_LIBRARY "
+                    "Shared links")
     endif()
   endif()
 endmacro()

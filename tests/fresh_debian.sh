@@ -146,7 +146,11 @@ wait "$user_tests" || {
   fail "the tests as a user"
 }
 grep -E 'tests passed' "$root/root/user-tests.log"
-left=$(find "$root/tmp" -mindepth 1 -maxdepth 1)
+# Less what the system's tmpfiles.d makes there as packages are installed (X's socket folders
+# on testing).
+system_tmp=$(cat "$root"/usr/lib/tmpfiles.d/*.conf "$root"/etc/tmpfiles.d/*.conf 2>/dev/null |
+  awk -v root="$root" '$2 ~ "^/tmp/[^/]+$" { print root $2 }')
+left=$(find "$root/tmp" -mindepth 1 -maxdepth 1 | grep -vxF -e "$system_tmp" -e "" || true)
 [ -z "$left" ] || fail "the tests left this in /tmp: $left"
 
 echo "=== the Debian package, man, completion and the decimal comma, as root"
