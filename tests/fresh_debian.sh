@@ -148,8 +148,8 @@ wait "$user_tests" || {
 grep -E 'tests passed' "$root/root/user-tests.log"
 # Less what the system's tmpfiles.d makes there as packages are installed (X's socket folders
 # on testing).
-system_tmp=$(cat "$root"/usr/lib/tmpfiles.d/*.conf "$root"/etc/tmpfiles.d/*.conf 2>/dev/null |
-  awk -v root="$root" '$2 ~ "^/tmp/[^/]+$" { print root $2 }')
+system_tmp=$(awk -v root="$root" '$2 ~ "^/tmp/[^/]+$" { print root $2 }' \
+  "$root"/usr/lib/tmpfiles.d/*.conf "$root"/etc/tmpfiles.d/*.conf 2>/dev/null || true)
 left=$(find "$root/tmp" -mindepth 1 -maxdepth 1 | grep -vxF -e "$system_tmp" -e "" || true)
 [ -z "$left" ] || fail "the tests left this in /tmp: $left"
 
