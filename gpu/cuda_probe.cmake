@@ -86,7 +86,12 @@ function(gpurand_check_cuda_headers out_reason nvcc work env)
   if(CMAKE_CUDA_HOST_COMPILER)
     set(host -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
   endif()
-  foreach(header IN ITEMS cuda_runtime_api.h curand_kernel.h)
+  # Each header, and the PyPI wheel that brings it.
+  foreach(header_and_wheel IN ITEMS cuda_runtime_api.h:nvidia-cuda-runtime
+                                    curand_kernel.h:nvidia-curand)
+    string(REPLACE ":" ";" header_and_wheel "${header_and_wheel}")
+    list(GET header_and_wheel 0 header)
+    list(GET header_and_wheel 1 wheel)
     file(WRITE "${work}/header.cu" "#include <${header}>\n")
     execute_process(COMMAND ${env} "${nvcc}" ${host} -M "${work}/header.cu"
                     RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_QUIET)
@@ -102,8 +107,7 @@ function(gpurand_check_cuda_headers out_reason nvcc work env)
       string(CONCAT reason "the ${header} that ${nvcc} compiles with is another toolkit's, in "
                            "${folder}: its own toolkit's headers are in ${own_words}, which "
                            "hold none. Install the toolkit's own (for a toolkit from PyPI, the "
-                           "nvidia-curand wheel for cuRAND), or choose the toolkit that "
-                           "${folder} belongs to.")
+                           "${wheel} wheel), or choose the toolkit that ${folder} belongs to.")
       set(${out_reason} "${reason}" PARENT_SCOPE)
       return()
     endif()
