@@ -8,8 +8,9 @@
 # the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
 # instead of making one; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
 # --debian-cuda first installs the release's own CUDA toolkit (contrib non-free), so that the
-# main job builds the CUDA runtime in and the tests build every CUDA flavour with it.
-# Usage: fresh_debian.sh [--release bookworm|trixie|forky] [--debian-cuda]
+# main job builds the CUDA runtime in and the tests build every CUDA flavour with it;
+# --main-job-and-tests stops after the main job and the tests as root.
+# Usage: fresh_debian.sh [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]
 #   (Debian 12, the default, 13, or testing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +21,8 @@ fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
 # shellcheck source=tests/debian_root.sh
 . tests/debian_root.sh
 
-release=bookworm debian_cuda=no
-usage="usage: $0 [--release bookworm|trixie|forky] [--debian-cuda]"
+release=bookworm debian_cuda=no everything=yes
+usage="usage: $0 [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]"
 while [ $# -gt 0 ]; do
   case $1 in
     --release)
@@ -29,6 +30,7 @@ while [ $# -gt 0 ]; do
       release=$2
       shift 2 ;;
     --debian-cuda) debian_cuda=yes; shift ;;
+    --main-job-and-tests) everything=no; shift ;;
     *) fail "$usage" ;;
   esac
 done
@@ -130,6 +132,10 @@ checks='^(Kernel\.ResourcesAndMemoryAccesses|CurandHeader\.DrawsAndUniformDouble
 ctest --test-dir build-cuda -R "$checks" | tee checks.log
 [ "$(grep -c ' Passed ' checks.log)" -eq 2 ]
 STEP
+fi
+if [ "$everything" = no ]; then
+  echo "fresh Debian $release: the main job and the tests pass as written"
+  exit 0
 fi
 
 echo "=== the tests as a user, while root runs them again"
