@@ -92,6 +92,6 @@ if(gpu_launcher)
       ENVIRONMENT "GPURAND_GPU_SIMULATOR_CONFIG=${config}")
   endforeach()
 else()
-  gtest_discover_tests(gpu_tests DISCOVERY_TIMEOUT 30
-    PROPERTIES LABELS gpu SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")
+  # gtest_discover_tests marks GTEST_SKIP's tests as skipped itself.
+  gtest_discover_tests(gpu_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS gpu)
 endif()
