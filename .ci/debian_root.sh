@@ -46,8 +46,12 @@ debian_root() {
     echo "=== a copy of $GPURAND_PRISTINE_ROOT in $root"
     cp -a "$GPURAND_PRISTINE_ROOT/." "$root/"
   else
-    echo "=== debootstrap $release $root $mirror"
-    debootstrap "$release" "$root" "$mirror" >"$root.log" 2>&1 || {
+    # An older debootstrap has no script for a newer release, testing's among them; sid's
+    # makes any of them.
+    local script=()
+    [ -e "/usr/share/debootstrap/scripts/$release" ] || script=(/usr/share/debootstrap/scripts/sid)
+    echo "=== debootstrap $release $root $mirror ${script[*]}"
+    debootstrap "$release" "$root" "$mirror" "${script[@]}" >"$root.log" 2>&1 || {
       cat "$root.log"
       rm -f "$root.log"
       fail "debootstrap"
@@ -57,6 +61,11 @@ debian_root() {
   # shellcheck source=/dev/null
   [ "$(. "$root/etc/os-release" && echo "$VERSION_CODENAME")" = "$release" ] ||
     fail "$root is no Debian $release"
+  if [ "$release" = forky ]; then
+    # This machine's mirror is a snapshot, and testing's Release files say for how long they
+    # hold, which has passed: in the test root only, apt takes them all the same.
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99snapshot-mirror"
+  fi
   local point
   for point in proc dev sys; do mount --bind "/$point" "$root/$point"; done
   cp /etc/resolv.conf "$root/etc/resolv.conf"

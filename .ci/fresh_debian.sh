@@ -7,7 +7,11 @@
 # machine's APT sources in reach; it tests the committed tree (HEAD), and removes the root at
 # the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
 # instead of making one; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
-# Usage: fresh_debian.sh [--release bookworm|trixie]   (Debian 12, the default, or 13)
+# --debian-cuda first installs the release's own CUDA toolkit (contrib non-free), so that the
+# main job builds the CUDA runtime in and the tests build every CUDA flavour with it;
+# --main-job-and-tests stops after the main job and the tests as root.
+# Usage: fresh_debian.sh [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]
+#   (Debian 12, the default, 13, or testing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -17,13 +21,19 @@ fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
 # shellcheck source=.ci/debian_root.sh
 . .ci/debian_root.sh
 
-release=bookworm
-if [ $# -gt 0 ]; then
-  if [ $# -ne 2 ] || [ "$1" != --release ] || ! [[ $2 =~ ^(bookworm|trixie)$ ]]; then
-    fail "usage: $0 [--release bookworm|trixie]"
-  fi
-  release=$2
-fi
+release=bookworm debian_cuda=no everything=yes
+usage="usage: $0 [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]"
+while [ $# -gt 0 ]; do
+  case $1 in
+    --release)
+      if [ $# -lt 2 ] || ! [[ $2 =~ ^(bookworm|trixie|forky)$ ]]; then fail "$usage"; fi
+      release=$2
+      shift 2 ;;
+    --debian-cuda) debian_cuda=yes; shift ;;
+    --main-job-and-tests) everything=no; shift ;;
+    *) fail "$usage" ;;
+  esac
+done
 
 # The first fenced block after the README heading given, as its lines.
 readme_block() {
@@ -63,6 +73,19 @@ cp "$root/root/gpurand.tar.gz" "$root/home/tester/"
 chroot "$root" chown tester: /home/tester/gpurand.tar.gz
 unpack=$(sed -n 2p <<<"$get_source")
 
+if [ "$debian_cuda" = yes ]; then
+  echo "=== Debian's CUDA toolkit, from contrib non-free"
+  in_root root debian-cuda <<'STEP'
+tar -xzf gpurand.tar.gz gpurand/.ci/add_contrib_non_free gpurand/.ci/debian_mirror.sh
+bash gpurand/.ci/add_contrib_non_free >/dev/null
+apt-get -o DPkg::Lock::Timeout=1200 install -y --no-install-recommends nvidia-cuda-toolkit >/dev/null
+rm -r gpurand
+STEP
+  configured="gpurand: CUDA runtime built in"
+else
+  configured="gpurand: emulated device only: no CUDA compiler: not in CMAKE_CUDA_COMPILER, CUDACXX, /usr/local/cuda/bin or PATH"
+fi
+
 echo "=== the main job, as root"
 main_output=$(printf '%s\n%s\n' "$unpack" "$main_job" | in_root root main-job 2>&1) || {
   echo "$main_output"
@@ -72,6 +95,10 @@ numbers=$(tail -n 4 <<<"$main_output")
 printf '%s\n' "$numbers"
 [ "$(grep -Ecx '[01]\.[0-9]{6}' <<<"$numbers")" -eq 4 ] ||
   fail "the main job did not print four numbers with a point"
+grep -qF -- "$configured" <<<"$main_output" || {
+  echo "$main_output"
+  fail "configuring did not say \"$configured\""
+}
 
 echo "=== the tests before their packages: check.sh names them"
 printf 'cd gpurand\n%s\n' "$test_command" | in_root root no-packages >"$root/root/no-packages.log" 2>&1 &&
@@ -84,13 +111,32 @@ if ! grep -q 'not installed:$' "$root/root/no-packages.log" ||
 fi
 
 echo "=== the tests, as root"
-printf 'cd gpurand\n%s\n' "$tests_block" | in_root root tests >"$root/root/tests.log" 2>&1 || {
+# With Debian's toolkit the cuda preset is configured with it first, as docs/cuda.md says.
+configure_cuda=""
+[ "$debian_cuda" = no ] || configure_cuda="cmake --preset cuda -DCMAKE_CUDA_COMPILER=/usr/bin/nvcc"
+printf 'cd gpurand\n%s\n%s\n' "$configure_cuda" "$tests_block" |
+  in_root root tests >"$root/root/tests.log" 2>&1 || {
   tail -n 50 "$root/root/tests.log"
   fail "the tests as root"
 }
 grep -E '^=== |tests passed|Skipped' "$root/root/tests.log"
-grep -q 'CurandHeader.NotFound (Skipped)' "$root/root/tests.log" ||
-  fail "the skipped comparison with cuRAND's header is not shown"
+if [ "$debian_cuda" = no ]; then
+  grep -q 'CurandHeader.NotFound (Skipped)' "$root/root/tests.log" ||
+    fail "the skipped comparison with cuRAND's header is not shown"
+else
+  # The kernel check reads the device code with the toolkit's own cuobjdump, and the
+  # emulated device meets cuRAND's own header: neither may be skipped here.
+  in_root root cuda-checks <<'STEP'
+cd gpurand
+checks='^(Kernel\.ResourcesAndMemoryAccesses|CurandHeader\.DrawsAndUniformDoublesAgreeBitForBit)$'
+ctest --test-dir build-cuda -R "$checks" | tee checks.log
+[ "$(grep -c ' Passed ' checks.log)" -eq 2 ]
+STEP
+fi
+if [ "$everything" = no ]; then
+  echo "fresh Debian $release: the main job and the tests pass as written"
+  exit 0
+fi
 
 echo "=== the tests as a user, while root runs them again"
 printf '%s\n%s\n' "$unpack" "$test_command" |
@@ -106,7 +152,11 @@ wait "$user_tests" || {
   fail "the tests as a user"
 }
 grep -E 'tests passed' "$root/root/user-tests.log"
-left=$(find "$root/tmp" -mindepth 1 -maxdepth 1)
+# Less what the system's tmpfiles.d makes there as packages are installed (X's socket folders
+# on testing).
+system_tmp=$(awk -v root="$root" '$2 ~ "^/tmp/[^/]+$" { print root $2 }' \
+  "$root"/usr/lib/tmpfiles.d/*.conf "$root"/etc/tmpfiles.d/*.conf 2>/dev/null || true)
+left=$(find "$root/tmp" -mindepth 1 -maxdepth 1 | grep -vxF -e "$system_tmp" -e "" || true)
 [ -z "$left" ] || fail "the tests left this in /tmp: $left"
 
 echo "=== the Debian package, man, completion and the decimal comma, as root"
@@ -121,6 +171,9 @@ in_root root installed <<'STEP'
 . gpurand/tests/support/checks.sh
 [ "$(command -v gpurand)" = /usr/bin/gpurand ] || fail "gpurand is not /usr/bin/gpurand"
 dpkg-query -W -f='${Depends}\n' gpurand | grep -q '^libc6 (>= ' || fail "the package's Depends"
+lintian --fail-on error,warning gpurand_*_"$(dpkg --print-architecture)".changes ||
+  fail "lintian $(lintian --version)"
+echo "the package is lintian-clean under $(lintian --version)"
 gpurand -b 1 -t 3 | grep -Eqx '[01],[0-9]{6}' || fail "no decimal comma after locale-gen"
 [ "$(LANG=C.UTF-8 man -w gpurand)" = /usr/share/man/man1/gpurand.1.gz ] || fail "man -w, C.UTF-8"
 [ "$(LANG=ru_RU.UTF-8 man -w gpurand)" = /usr/share/man/ru/man1/gpurand.1.gz ] ||

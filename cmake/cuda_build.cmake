@@ -13,6 +13,7 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/cuda_probe.cmake)
 
 set(GPURAND_WITH_CUDA OFF)
+set(gpurand_emulated_only_because "")
 if(GPURAND_CUDA STREQUAL "AUTO" AND CMAKE_CROSSCOMPILING)
   # A toolkit found here builds for this machine; whether it can target the cross build's CPU
   # is not for AUTO to guess, and a wrong guess fails only at the final link.
@@ -23,7 +24,10 @@ elseif(NOT GPURAND_CUDA STREQUAL "OFF")
     set(GPURAND_WITH_CUDA ON)
   elseif(GPURAND_CUDA STREQUAL "ON")
     message(FATAL_ERROR "GPURAND_CUDA is ON but ${gpurand_cuda_unusable}")
-  elseif(gpurand_nvcc)
+  elseif(gpurand_cuda_unusable MATCHES "^no CUDA compiler:")
+    # A machine without CUDA, the usual case: no warning.
+    set(gpurand_emulated_only_because ": ${gpurand_cuda_unusable}")
+  else()
     message(WARNING "gpurand: the CUDA runtime is not built in: ${gpurand_cuda_unusable}")
   endif()
 endif()
@@ -47,10 +51,20 @@ if(GPURAND_WITH_CUDA)
   set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")
   enable_language(CUDA)
   gpurand_keep_the_cxx_compilers_link_directories()
+  gpurand_link_the_toolkits_shared_runtime(gpurand_no_shared_runtime)
+  if(NOT gpurand_no_shared_runtime STREQUAL "")
+    message(FATAL_ERROR "${gpurand_no_shared_runtime}")
+  endif()
+  # NVIDIA's headers are read as system headers, by nvcc and by its host compiler: their
+  # warnings are not ours to mend (a -I from nvcc's own profile for the same folder is then
+  # ignored).
+  foreach(gpurand_dir IN LISTS CMAKE_CUDA_TOOLKIT_INCLUDE_DIRECTORIES)
+    add_compile_options($<$<COMPILE_LANGUAGE:CUDA>:--system-include=${gpurand_dir}>)
+  endforeach()
   set(CMAKE_CUDA_STANDARD 17)
   set(CMAKE_CUDA_STANDARD_REQUIRED ON)
   message(STATUS "gpurand: CUDA runtime built in (CUDA ${CMAKE_CUDA_COMPILER_VERSION}), "
                  "device code for ${GPURAND_CUDA_ARCHITECTURES}")
 else()
-  message(STATUS "gpurand: emulated device only")
+  message(STATUS "gpurand: emulated device only${gpurand_emulated_only_because}")
 endif()

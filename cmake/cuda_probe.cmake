@@ -30,6 +30,90 @@ macro(gpurand_keep_the_cxx_compilers_link_directories)
   set(CMAKE_CUDA_IMPLICIT_LINK_DIRECTORIES "${gpurand_cuda_link_directories}")
 endmacro()
 
+# The shared runtime of the toolkit in use, for CMAKE_CUDA_RUNTIME_LIBRARY Shared. A toolkit
+# from PyPI has libcudart.so.N but no libcudart.so: -lcudart then finds none, or another
+# toolkit's, which the program would also run. Where the toolkit's library folder has only
+# the versioned file, that file is linked by its path and the program finds it through a
+# RUNPATH to the folder. Sets GPURAND_CUDA_SHARED_RUNTIME to the library that the program
+# runs with, and ${out_reason} to why there is none, or to "". For after enable_language(CUDA).
+macro(gpurand_link_the_toolkits_shared_runtime out_reason)
+  set(${out_reason} "")
+  set(GPURAND_CUDA_SHARED_RUNTIME "")
+  string(TOUPPER "${CMAKE_CUDA_RUNTIME_LIBRARY}" gpurand_runtime_library)
+  if(gpurand_runtime_library STREQUAL "SHARED")
+    foreach(gpurand_dir IN LISTS CMAKE_CUDA_HOST_IMPLICIT_LINK_DIRECTORIES)
+      if(EXISTS "${gpurand_dir}/libcudart.so")
+        set(GPURAND_CUDA_SHARED_RUNTIME "${gpurand_dir}/libcudart.so")
+        break()
+      endif()
+      file(GLOB gpurand_versioned "${gpurand_dir}/libcudart.so.[0-9]*")
+      if(gpurand_versioned)
+        # The shortest name is the one that programs ask for: libcudart.so.13.
+        list(SORT gpurand_versioned)
+        list(GET gpurand_versioned 0 GPURAND_CUDA_SHARED_RUNTIME)
+        list(TRANSFORM CMAKE_CUDA_RUNTIME_LIBRARY_LINK_OPTIONS_SHARED
+             REPLACE "^cudart$" "${GPURAND_CUDA_SHARED_RUNTIME}")
+        list(APPEND CMAKE_BUILD_RPATH "${gpurand_dir}")
+        list(APPEND CMAKE_INSTALL_RPATH "${gpurand_dir}")
+        break()
+      endif()
+    endforeach()
+    if(NOT GPURAND_CUDA_SHARED_RUNTIME)
+      string(JOIN ", " gpurand_dirs ${CMAKE_CUDA_HOST_IMPLICIT_LINK_DIRECTORIES})
+      string(CONCAT ${out_reason} "the toolkit's library folders (${gpurand_dirs}) hold no "
+                    "shared CUDA runtime (libcudart.so), which CMAKE_CUDA_RUNTIME_LIBRARY "
+                    "Shared links")
+    endif()
+  endif()
+endmacro()
+
+# Whether the runtime and cuRAND headers that nvcc compiles with are its own toolkit's: the
+# host compiler also searches its own folders (/usr/include, /usr/local/include), where
+# another toolkit may have put them, and finds them there when the toolkit in use lacks them
+# (the PyPI wheels without nvidia-curand). Sets ${out_reason} to what is wrong, or leaves it.
+function(gpurand_check_cuda_headers out_reason nvcc work env)
+  # Debian's toolkit names no folder of its own: its headers are the system's.
+  if(NOT probe_include_directories)
+    set(probe_include_directories /usr/include)
+  endif()
+  set(own "")
+  foreach(dir IN LISTS probe_include_directories)
+    file(REAL_PATH "${dir}" dir)
+    list(APPEND own "${dir}")
+  endforeach()
+  string(JOIN ", " own_words ${probe_include_directories})
+  set(host "")
+  if(CMAKE_CUDA_HOST_COMPILER)
+    set(host -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
+  endif()
+  # Each header, and the PyPI wheel that brings it.
+  foreach(header_and_wheel IN ITEMS cuda_runtime_api.h:nvidia-cuda-runtime
+                                    curand_kernel.h:nvidia-curand)
+    string(REPLACE ":" ";" header_and_wheel "${header_and_wheel}")
+    list(GET header_and_wheel 0 header)
+    list(GET header_and_wheel 1 wheel)
+    file(WRITE "${work}/header.cu" "#include <${header}>\n")
+    execute_process(COMMAND ${env} "${nvcc}" ${host} -M "${work}/header.cu"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_QUIET)
+    string(REGEX MATCH "[^ \t\n\\]*/${header}" found "${found}")
+    if(NOT result EQUAL 0 OR found STREQUAL "")
+      set(${out_reason} "${nvcc} finds no ${header}: its toolkit's headers are in ${own_words}"
+          PARENT_SCOPE)
+      return()
+    endif()
+    get_filename_component(folder "${found}" DIRECTORY)
+    file(REAL_PATH "${folder}" real_folder)
+    if(NOT real_folder IN_LIST own)
+      string(CONCAT reason "the ${header} that ${nvcc} compiles with is another toolkit's, in "
+                           "${folder}: its own toolkit's headers are in ${own_words}, which "
+                           "hold none. Install the toolkit's own (for a toolkit from PyPI, the "
+                           "${wheel} wheel), or choose the toolkit that ${folder} belongs to.")
+      set(${out_reason} "${reason}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # Sets, in the caller's scope, gpurand_nvcc to the compiler found ("" for none), and
 # ${out_reason} to why the CUDA runtime cannot be built in, or to "" and then
 # GPURAND_CUDA_ARCHITECTURES to what the build compiles for. A success is remembered for the
@@ -49,21 +133,27 @@ function(gpurand_probe_cuda out_reason)
   endif()
   find_program(nvcc_path "${nvcc}" NO_CACHE)
   set(gpurand_nvcc "${nvcc_path}" PARENT_SCOPE)
-  if(NOT nvcc_path)
-    set(${out_reason} "no CUDA compiler was found" PARENT_SCOPE)
+  if(NOT nvcc_path AND nvcc STREQUAL "nvcc")
+    set(${out_reason}
+        "no CUDA compiler: not in CMAKE_CUDA_COMPILER, CUDACXX, /usr/local/cuda/bin or PATH"
+        PARENT_SCOPE)
+    return()
+  elseif(NOT nvcc_path)
+    set(${out_reason} "the CUDA compiler ${nvcc} does not exist" PARENT_SCOPE)
     return()
   endif()
 
   string(JOIN "|" key "${nvcc_path}" "${CMAKE_CUDA_ARCHITECTURES}" "${CMAKE_CUDA_HOST_COMPILER}"
               "${CMAKE_CUDA_FLAGS}" "${CMAKE_CXX_COMPILER}" "${CMAKE_CXX_FLAGS}"
-              "${CMAKE_EXE_LINKER_FLAGS}")
+              "${CMAKE_EXE_LINKER_FLAGS}" "${CMAKE_CUDA_RUNTIME_LIBRARY}")
   if(NOT GPURAND_CUDA_PROBED STREQUAL key)
     set(work "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/gpurand-cuda-probe")
     file(REMOVE_RECURSE "${work}")
     # What the program's build is given, lists and flags whole.
     set(given "set(CMAKE_CUDA_COMPILER [==[${nvcc_path}]==] CACHE FILEPATH \"\")\n")
     foreach(variable IN ITEMS CMAKE_CUDA_ARCHITECTURES CMAKE_CUDA_HOST_COMPILER CMAKE_CUDA_FLAGS
-                              CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS)
+                              CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS
+                              CMAKE_CUDA_RUNTIME_LIBRARY)
       if(DEFINED ${variable})
         string(APPEND given "set(${variable} [==[${${variable}}]==] CACHE STRING \"\")\n")
       endif()
@@ -114,6 +204,9 @@ function(gpurand_probe_cuda out_reason)
         set(probe_reason
             "${nvcc_path} cannot compile device code for ${probe_architectures}:\n${output}")
       endif()
+    endif()
+    if(probe_reason STREQUAL "")
+      gpurand_check_cuda_headers(probe_reason "${nvcc_path}" "${work}" "${env}")
     endif()
     if(NOT probe_reason STREQUAL "")
       set(${out_reason} "${probe_reason}" PARENT_SCOPE)

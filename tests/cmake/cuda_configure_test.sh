@@ -60,6 +60,8 @@ check_flags() {
   fi
 }
 
+check AUTO missing-nvcc 0 "the CUDA compiler $work/missing-nvcc does not exist"
+check ON missing-nvcc 1 "GPURAND_CUDA is ON but the CUDA compiler $work/missing-nvcc does not exist"
 check AUTO broken 0 "$work/broken does not run"
 check AUTO broken 0 "gpurand: emulated device only"
 check ON broken 1 "GPURAND_CUDA is ON but $work/broken does not run"
