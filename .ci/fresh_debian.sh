@@ -76,7 +76,7 @@ unpack=$(sed -n 2p <<<"$get_source")
 if [ "$debian_cuda" = yes ]; then
   echo "=== Debian's CUDA toolkit, from contrib non-free"
   in_root root debian-cuda <<'STEP'
-tar -xzf gpurand.tar.gz gpurand/.ci/add_contrib_non_free gpurand/.ci/debian_mirror.sh
+tar -xzf gpurand.tar.gz
 bash gpurand/.ci/add_contrib_non_free >/dev/null
 apt-get -o DPkg::Lock::Timeout=1200 install -y --no-install-recommends nvidia-cuda-toolkit >/dev/null
 rm -r gpurand
