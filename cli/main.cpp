@@ -48,7 +48,8 @@ struct CarryOut {
   int operator()(const cli::ShowDeviceReport&) const {
     const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
     if (serving.cudaUnavailable) cli::printCudaUnavailable(stderr, *serving.cudaUnavailable);
-    for (const auto& failure : report::printDeviceReport(*serving.platform, serving.deviceCount, stdout)) {
+    for (const auto& failure :
+         report::printDeviceReport(*serving.platform, serving.deviceCount, stdout)) {
       cli::printReportFailure(stderr, failure);
     }
     return kExitSuccess;

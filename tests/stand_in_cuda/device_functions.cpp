@@ -3,8 +3,8 @@
 // the program's own per-thread code, compiled for the host, with the counter of the stand-in.
 #include <string>
 
-#include "tests/support/fixed_counter_threads.hpp"
 #include "tests/stand_in_cuda/state.hpp"
+#include "tests/support/fixed_counter_threads.hpp"
 
 namespace stand_in {
 namespace {
