@@ -30,33 +30,45 @@ fake cannot-compile 'case "$1" in
   *) echo "fake nvcc: no device compiler" >&2; exit 1 ;;
 esac'
 
-failures=0 configured=0
+configured=0 verdicts=()
+# Each check configures in a folder of its own, beside the others, which take most of the
+# test's time each in a single process; its verdict goes into a file of its own, and the
+# verdicts are read in order once every check has ended.
 # A stand-in's name, or a compiler's path.
 check() {
-  local mode=$1 nvcc=$2 status=$3 expected=$4
-  shift 4  # further words go to cmake
+  local mode=$1 nvcc=$2
   [[ $nvcc == /* ]] || nvcc=$work/$nvcc
   configured=$((configured + 1))
-  dir="$work/build-$configured" got=0
+  dir="$work/build-$configured"
+  verdicts+=("$dir.verdict")
+  configure_and_judge "$dir" "$mode" "$nvcc" "${@:3}" >"$dir.verdict" 2>&1 &
+}
+configure_and_judge() {
+  local dir=$1 mode=$2 nvcc=$3 status=$4 expected=$5 got=0
+  shift 5  # further words go to cmake
   cmake -S "$source" -B "$dir" -DGPURAND_CUDA="$mode" -DCMAKE_CUDA_COMPILER="$nvcc" \
     -DBUILD_TESTING=OFF "$@" >"$dir.log" 2>&1 || got=$?
   if [ "$got" -ne "$status" ] || ! tr -s ' \n' ' ' <"$dir.log" | grep -qF -- "$expected"; then
     echo "FAIL: GPURAND_CUDA=$mode with $nvcc $*: exit $got (expected $status), log:"
     cat "$dir.log"
-    failures=$((failures + 1))
   else
     echo "ok: GPURAND_CUDA=$mode with $nvcc $*: $expected"
   fi
 }
-# What the device code was compiled with, in the last folder that check() configured.
+# What the device code was compiled with, in the folder of the check just before: judged
+# once every check has ended.
+flag_checks=()
 check_flags() {
-  local flags="$dir/CMakeFiles/gpurand_core.dir/flags.make"
-  if grep -qF -- "$1" "$flags"; then
-    echo "ok: compiled with $1"
+  verdicts+=("$dir.flags.verdict")
+  flag_checks+=("$dir" "$1")
+}
+judge_flags() {
+  local flags="$1/CMakeFiles/gpurand_core.dir/flags.make"
+  if grep -qF -- "$2" "$flags"; then
+    echo "ok: compiled with $2"
   else
-    echo "FAIL: not compiled with $1:"
+    echo "FAIL: not compiled with $2:"
     grep CUDA_FLAGS "$flags"
-    failures=$((failures + 1))
   fi
 }
 
@@ -123,4 +135,13 @@ WRAPPER
 else
   echo "no nvcc here: the architectures are not tried with a real compiler"
 fi
+wait
+for ((i = 0; i < ${#flag_checks[@]}; i += 2)); do
+  judge_flags "${flag_checks[i]}" "${flag_checks[i + 1]}" >"${flag_checks[i]}.flags.verdict" 2>&1
+done
+failures=0
+for verdict in "${verdicts[@]}"; do
+  cat "$verdict"
+  if [[ $(head -c 5 "$verdict") == FAIL: ]]; then failures=$((failures + 1)); fi
+done
 [ "$failures" -eq 0 ]
