@@ -11,7 +11,7 @@
 
 #include "cli/messages.hpp"
 #include "gpu/emulated_platform.hpp"
-#include "gpu/platform.hpp"
+#include "gpu/serving_platform.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/memory_stream.hpp"
 #include "tests/support/run_program.hpp"

@@ -63,7 +63,7 @@ check_flags() {
   flag_checks+=("$dir" "$1")
 }
 judge_flags() {
-  local flags="$1/CMakeFiles/gpurand_core.dir/flags.make"
+  local flags="$1/CMakeFiles/gpurand_generation.dir/flags.make"
   if grep -qF -- "$2" "$flags"; then
     echo "ok: compiled with $2"
   else

@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "generation/xorwow.hpp"
 #include "gpu/cuda_runtime_platform.hpp"
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
-#include "gpu/xorwow.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/cores_per_multiprocessor_rows.hpp"
 #include "tests/support/run_program.hpp"
@@ -68,10 +68,10 @@ tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale 
 // warp read `reading` from the cycle counter: curand_uniform_double right after
 // curand_init(reading + index, 0, 0), both terms sign-extended.
 std::string printedValue(std::int32_t reading, std::int32_t index) {
-  gpu::xorwow::State state =
-      gpu::xorwow::seeded(static_cast<std::uint64_t>(std::int64_t{reading} + index));
+  generation::xorwow::State state =
+      generation::xorwow::seeded(static_cast<std::uint64_t>(std::int64_t{reading} + index));
   char text[16];
-  std::snprintf(text, sizeof text, "%f", gpu::xorwow::uniformDouble(state));
+  std::snprintf(text, sizeof text, "%f", generation::xorwow::uniformDouble(state));
   return text;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "generation/cuda_rand_thread.hpp"
-#include "gpu/xorwow.hpp"
+#include "generation/xorwow.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
@@ -54,10 +54,11 @@ std::string fail(const char* call, int nth, cudaError_t error) {
 std::string fourNumbers() {
   std::string text;
   for (std::int32_t index = 0; index < 4; ++index) {
-    gpu::xorwow::State state = gpu::xorwow::seeded(generation::seedFrom(kCounter, index));
+    generation::xorwow::State state =
+        generation::xorwow::seeded(generation::seedFrom(kCounter, index));
     char number[32];
     std::snprintf(number, sizeof number, index < 3 ? "%f\n" : "%f",
-                  gpu::xorwow::uniformDouble(state));
+                  generation::xorwow::uniformDouble(state));
     text += number;
   }
   return text;
