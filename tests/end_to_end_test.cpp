@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/messages.hpp"
@@ -14,6 +12,7 @@
 #include "gpu/serving_platform.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/memory_stream.hpp"
+#include "tests/support/outcomes.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -23,35 +22,15 @@ using tests::lines;
 using tests::Locale;
 using tests::runGpurandWithAddressSpace;
 
-const std::string kVersionLine = "v" + std::string(tests::build::kVersion) + "\n";
-const std::string kMissing = "Не указаны необходимые аргументы. Подробнее -h\n";
-const std::string kLaunchRefused =
-    "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n";
 const std::string kWriteFailure =
     "gpurand: ошибка записи в стандартный вывод: No space left on device\n";
-
-std::string emulatedReport() {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  return "Количество устройств CUDA: 1\n\n"
-         "Название GPU: gpurand CPU emulation\n"
-         "Количество ядер CUDA: " +
-         std::to_string(192 * threads) +
-         "\n"
-         "Максимальное количество потоков за вызов: 1024\n";
-}
-
-std::string cudaUnavailable(const std::string& reason) {
-  return "gpurand: CUDA недоступна: " + reason + "; работает эмуляция устройства на процессоре\n";
-}
 
 // A build of the program on a device, and what it prints where the device shows.
 struct Serving {
   std::string name;
   tests::Program program;
   std::string reportUnknown;  // why the report's exact text is not known here, if it is not
-  std::string report;         // -i
-  std::string reportErr;      // -i, on standard error
-  std::string hugeBlockErr;   // -b 1 -t 2147483647
+  tests::DeviceTexts texts;
 };
 
 void PrintTo(const Serving& serving, std::ostream* out) { *out << serving.name; }
@@ -59,7 +38,8 @@ void PrintTo(const Serving& serving, std::ostream* out) { *out << serving.name; 
 // The shipped program serves on the emulated device unless this machine has a GPU; the
 // program on the stand-in runtime serves on the runtime's device, or without one falls back.
 std::vector<Serving> servings() {
-  Serving shipped{"Shipped", tests::gpurand(), "", emulatedReport(), "", kLaunchRefused};
+  Serving shipped{
+      "Shipped", tests::gpurand(), "", {tests::emulatedReport(), "", tests::kLaunchRefused}};
   const gpu::ServingPlatform here = gpu::chooseServingPlatform();
   gpu::DeviceProperties first;
   if (!here.platform->deviceProperties(0, first).ok || first.name != gpu::EmulatedPlatform::kName) {
@@ -68,7 +48,7 @@ std::vector<Serving> servings() {
   if (here.cudaUnavailable) {
     tests::MemoryStream err;
     cli::printCudaUnavailable(err.file(), *here.cudaUnavailable);
-    shipped.reportErr = err.text();
+    shipped.texts.reportErr = err.text();
   }
 
   // Built only with CUDA.
@@ -79,17 +59,16 @@ std::vector<Serving> servings() {
       {"OnAStandInDevice",
        {standIn, {"GPURAND_STAND_IN=device 7.0 80 1024 Stand-in Tesla V100"}},
        "",
-       "Количество устройств CUDA: 1\n\nНазвание GPU: Stand-in Tesla V100\n"
-       "Количество ядер CUDA: 5120\nМаксимальное количество потоков за вызов: 1024\n",
-       "",
-       // 16 GiB do not fit the device's 8.
-       "gpurand: ошибка CUDA при выделении памяти на устройстве: out of memory\n"},
+       {"Количество устройств CUDA: 1\n\nНазвание GPU: Stand-in Tesla V100\n"
+        "Количество ядер CUDA: 5120\nМаксимальное количество потоков за вызов: 1024\n",
+        "",
+        // 16 GiB do not fit the device's 8.
+        "gpurand: ошибка CUDA при выделении памяти на устройстве: out of memory\n"}},
       {"OnAStandInRuntimeWithoutADevice",
        {standIn, {}},
        "",
-       emulatedReport(),
-       cudaUnavailable("no CUDA-capable device is detected"),
-       kLaunchRefused},
+       {tests::emulatedReport(), tests::cudaUnavailable("no CUDA-capable device is detected"),
+        tests::kLaunchRefused}},
   };
 }
 
@@ -112,63 +91,10 @@ bool isPrintedValue(const std::string& line, char separator) {
   return line[0] == '0' || (line[0] == '1' && digits == "000000");
 }
 
-struct Expected {
-  std::vector<std::string> arguments;
-  std::string out;
-  std::string err;
-  int status;
-};
-
 TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
   const Serving& serving = GetParam();
   if (!serving.reportUnknown.empty()) GTEST_SKIP() << serving.reportUnknown;
-  const Expected cases[] = {
-      {{"-v"}, kVersionLine, "", 0},
-      {{"--version", "-b", "x"}, kVersionLine, "", 0},
-      {{"word"}, kMissing, "", 0},
-      {{"-b", "2"}, kMissing, "", 0},
-      {{"-b", "0", "-t", "0"}, kMissing, "", 0},
-      {{"-b", "2", "-t", "4", "-i"}, serving.report, serving.reportErr, 0},
-      {{"-i", "-h"}, serving.report, serving.reportErr, 0},
-      {{"-b", "abc", "-t", "4"},
-       "",
-       "gpurand: неверное значение опции -b: «abc» (нужно целое число от -2147483648 до "
-       "2147483647)\n",
-       2},
-      {{"-t", "-h"},
-       "",
-       "gpurand: неверное значение опции -t: «-h» (нужно целое число от -2147483648 до "
-       "2147483647)\n",
-       2},
-      {{"-b", "\x1b[31mRED\x1b[0m\nforged line", "-t", "1"},
-       "",
-       "gpurand: неверное значение опции -b: «\\e[31mRED\\e[0m\\nforged line» (нужно целое "
-       "число от -2147483648 до 2147483647)\n",
-       2},
-      // A right-to-left override would reverse the rest of the line on a bidi terminal.
-      {{"-b", "\u202e12345", "-t", "2"},
-       "",
-       "gpurand: неверное значение опции -b: «\\u202E12345» (нужно целое число от -2147483648 "
-       "до 2147483647)\n",
-       2},
-      {{"--blocks", "99999999999"},
-       "",
-       "gpurand: неверное значение опции --blocks: «99999999999» (нужно целое число от "
-       "-2147483648 до 2147483647)\n",
-       2},
-      {{"-b", "1", "-t", "1025"}, "", kLaunchRefused, 1},
-      {{"-b", "1", "-t", "2147483647"}, "", serving.hugeBlockErr, 1},
-  };
-  for (const Locale locale : {Locale::C, Locale::Russian}) {
-    for (const Expected& c : cases) {
-      const tests::ProgramResult result = run(c.arguments, locale);
-      const std::string shown = ::testing::PrintToString(c.arguments) +
-                                (locale == Locale::C ? " in C" : " in ru_RU.UTF-8");
-      EXPECT_EQ(result.out, c.out) << shown;
-      EXPECT_EQ(result.err, c.err) << shown;
-      EXPECT_EQ(result.exitStatus, c.status) << shown;
-    }
-  }
+  tests::expectOutcomes(serving.program, serving.texts, {Locale::C, Locale::Russian});
 }
 
 TEST_P(EndToEnd, PrintsThreadCountNumbersWithTheLocalesSeparator) {
@@ -219,7 +145,7 @@ TEST_P(EndToEnd, AFailedWriteIsAFailure) {
       {{"-h"}, ""},
       {{"-v"}, ""},
       {{"word"}, ""},
-      {{"-i"}, GetParam().reportErr},
+      {{"-i"}, GetParam().texts.reportErr},
       {{"-b", "1", "-t", "1024"}, ""}};
   for (const auto& [arguments, before] : outcomes) {
     const tests::ProgramResult result = run(arguments, Locale::C, "/dev/full");

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "generation/cuda_rand_thread.hpp"
 #include "generation/xorwow.hpp"
 #include "tests/build_facts.hpp"
+#include "tests/support/outcomes.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -62,13 +62,6 @@ std::string fourNumbers() {
     text += number;
   }
   return text;
-}
-
-std::string emulatedReport() {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  return "Количество устройств CUDA: 1\n\nНазвание GPU: gpurand CPU emulation\n"
-         "Количество ядер CUDA: " +
-         std::to_string(192 * threads) + "\nМаксимальное количество потоков за вызов: 1024\n";
 }
 
 const std::string kDevice = "device 7.0 80 1024 Stand-in Tesla V100\n";
@@ -233,7 +226,7 @@ TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
   };
   for (const auto& [setup, reason] : cases) {
     const Outcome outcome = runOnStandIn(setup, {"-i"});
-    EXPECT_EQ(outcome.result.out, emulatedReport()) << reason;
+    EXPECT_EQ(outcome.result.out, tests::emulatedReport()) << reason;
     EXPECT_EQ(outcome.result.err, "gpurand: CUDA недоступна: " + reason +
                                       "; работает эмуляция устройства на процессоре\n");
     EXPECT_EQ(outcome.result.exitStatus, 0) << reason;
