@@ -77,8 +77,9 @@ if [ "$debian_cuda" = yes ]; then
   echo "=== Debian's CUDA toolkit, from contrib non-free"
   in_root root debian-cuda <<'STEP'
 tar -xzf gpurand.tar.gz
-bash gpurand/.ci/add_contrib_non_free >/dev/null
-apt-get -o DPkg::Lock::Timeout=1200 install -y --no-install-recommends nvidia-cuda-toolkit >/dev/null
+bash gpurand/.ci/install_cuda_toolkits --sources-only >/dev/null
+. gpurand/.ci/lib.sh
+apt_get install -y --no-install-recommends nvidia-cuda-toolkit >/dev/null
 rm -r gpurand
 STEP
   configured="gpurand: CUDA runtime built in"
@@ -129,8 +130,9 @@ else
   in_root root cuda-checks <<'STEP'
 cd gpurand
 checks='^(Kernel\.ResourcesAndMemoryAccesses|CurandHeader\.DrawsAndUniformDoublesAgreeBitForBit)$'
-ctest --test-dir build-cuda -R "$checks" | tee checks.log
-[ "$(grep -c ' Passed ' checks.log)" -eq 2 ]
+ctest --test-dir build-cuda -R "$checks" --output-junit "$PWD/checks.xml"
+# Both ran: a skipped test is "notrun" in ctest's JUnit file.
+[ "$(grep -c 'status="run"' checks.xml)" -eq 2 ]
 STEP
 fi
 if [ "$everything" = no ]; then
@@ -163,7 +165,8 @@ echo "=== the Debian package, man, completion and the decimal comma, as root"
 in_root root install <<STEP
 cd gpurand
 $as_root
-apt-get -o DPkg::Lock::Timeout=1200 install -y man-db bash-completion >/dev/null
+. ~/gpurand/.ci/lib.sh
+apt_get install -y man-db bash-completion >/dev/null
 $decimal_comma
 echo '. /usr/share/bash-completion/bash_completion' >>/root/.bashrc
 STEP
