@@ -15,11 +15,11 @@ namespace generation {
 // reading that `Counter::read()` gives.
 template <class Counter>
 struct EmulatedServices {
-  using State = generation::xorwow::State;
+  using State = xorwow::State;
 
   static std::int32_t readCycleCounter() { return Counter::read(); }
-  static void seed(std::uint64_t seed, State* state) { *state = generation::xorwow::seeded(seed); }
-  static double uniformDouble(State* state) { return generation::xorwow::uniformDouble(*state); }
+  static void seed(std::uint64_t seed, State* state) { *state = xorwow::seeded(seed); }
+  static double uniformDouble(State* state) { return xorwow::uniformDouble(*state); }
 };
 
 // The grid as the emulated device runs it: block 0 alone. Blocks run in no set order, and a
