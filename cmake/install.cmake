@@ -22,7 +22,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/ru/gpurand.1
 install(FILES cli/gpurand.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME gpurand)
 
-
 # A wheel with NVIDIA's CUDA runtime linked in carries NVIDIA's licence beside gpurand's: the
 # toolkit's own, from its PyPI wheel of the runtime, NVIDIA's installer or Debian's package.
 if(SKBUILD AND GPURAND_WITH_CUDA)
@@ -30,6 +29,7 @@ if(SKBUILD AND GPURAND_WITH_CUDA)
   file(GLOB gpurand_cuda_licences
        "${gpurand_toolkit}/../../nvidia_cuda_runtime-*.dist-info/licenses/License.txt"
        "${gpurand_toolkit}/EULA.txt" "/usr/share/doc/libcudart[0-9]*/copyright")
+  list(APPEND gpurand_cuda_licences "")
   list(GET gpurand_cuda_licences 0 gpurand_cuda_licence)
   set(GPURAND_CUDA_RUNTIME_LICENSE "${gpurand_cuda_licence}" CACHE FILEPATH
       "NVIDIA's licence of the CUDA runtime, for a wheel that carries it")
