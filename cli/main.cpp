@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <stdio_ext.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "tests/fuzz/unicode_data.hpp"
+#include "tests/support/unicode_data.hpp"
 
 #include <fstream>
 #include <sstream>
 
-namespace fuzz {
+namespace tests {
 namespace {
 
 constexpr char32_t kCodePoints = 0x110000;
 
-void markRange(UnshownCodePoints& unshown, char32_t first, char32_t last) {
-  for (char32_t point = first; point <= last && point < kCodePoints; ++point) unshown[point] = true;
+void markRange(CodePointShowing& showing, char32_t first, char32_t last, Showing how) {
+  for (char32_t point = first; point <= last && point < kCodePoints; ++point) showing[point] = how;
 }
 
 char32_t hexValue(const std::string& digits) {
@@ -19,7 +19,7 @@ char32_t hexValue(const std::string& digits) {
 
 // Lines such as "0085;<control>;Cc;..." and, for a range, "<..., First>" and "<..., Last>"
 // lines with the same category.
-bool readCategories(std::istream& in, UnshownCodePoints& unshown) {
+bool readCategories(std::istream& in, CodePointShowing& showing) {
   std::size_t records = 0;
   char32_t rangeFirst = 0;
   for (std::string line; std::getline(in, line);) {
@@ -31,21 +31,22 @@ bool readCategories(std::istream& in, UnshownCodePoints& unshown) {
     }
     ++records;
     const char32_t point = hexValue(code);
-    const bool unshownCategory =
-        category == "Cc" || category == "Cf" || category == "Zl" || category == "Zp";
+    const bool escaped = category == "Cc" || category == "Cf" || category == "Zl" ||
+                         category == "Zp" || (category == "Zs" && point != U' ');
+    const Showing how = escaped ? Showing::Escaped : Showing::Raw;
     if (name.find(", First>") != std::string::npos) {
       rangeFirst = point;
     } else if (name.find(", Last>") != std::string::npos) {
-      if (unshownCategory) markRange(unshown, rangeFirst, point);
-    } else if (unshownCategory) {
-      markRange(unshown, point, point);
+      markRange(showing, rangeFirst, point, how);
+    } else {
+      markRange(showing, point, point, how);
     }
   }
   return records > 0;
 }
 
 // Lines such as "180B..180F    ; Default_Ignorable_Code_Point # ...".
-bool readDefaultIgnorables(std::istream& in, UnshownCodePoints& unshown) {
+bool readDefaultIgnorables(std::istream& in, CodePointShowing& showing) {
   std::size_t ranges = 0;
   for (std::string line; std::getline(in, line);) {
     const std::size_t semicolon = line.find(';');
@@ -60,7 +61,7 @@ bool readDefaultIgnorables(std::istream& in, UnshownCodePoints& unshown) {
     const std::size_t dots = range.find("..");
     const char32_t first = hexValue(range.substr(0, dots));
     const char32_t last = dots == std::string::npos ? first : hexValue(range.substr(dots + 2));
-    markRange(unshown, first, last);
+    markRange(showing, first, last, Showing::Escaped);
     ++ranges;
   }
   return ranges > 0;
@@ -68,20 +69,20 @@ bool readDefaultIgnorables(std::istream& in, UnshownCodePoints& unshown) {
 
 }  // namespace
 
-std::optional<UnshownCodePoints> readUnshownCodePoints(const std::string& folder,
-                                                       std::string& problem) {
-  UnshownCodePoints unshown(kCodePoints, false);
+std::optional<CodePointShowing> readCodePointShowing(const std::string& folder,
+                                                     std::string& problem) {
+  CodePointShowing showing(kCodePoints, Showing::Unassigned);
   std::ifstream categories(folder + "/UnicodeData.txt");
-  if (!readCategories(categories, unshown)) {
+  if (!readCategories(categories, showing)) {
     problem = "no character records in " + folder + "/UnicodeData.txt";
     return std::nullopt;
   }
   std::ifstream properties(folder + "/DerivedCoreProperties.txt");
-  if (!readDefaultIgnorables(properties, unshown)) {
+  if (!readDefaultIgnorables(properties, showing)) {
     problem = "no default-ignorable code points in " + folder + "/DerivedCoreProperties.txt";
     return std::nullopt;
   }
-  return unshown;
+  return showing;
 }
 
-}  // namespace fuzz
+}  // namespace tests
