@@ -3,6 +3,8 @@
 // allocation that the outcome makes: the program ends in order, never by a signal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,20 @@ namespace expected = tests::expected;
 struct Outcome {
   const char* name;
   std::vector<std::string> arguments;
-  int status;                       // with no allocation failing
+  int status;  // with no allocation failing
+  bool runsOnTheDevice = false;
   bool allocatesForValues = false;  // the host's buffer for the values copied back
 };
+
+// A device step where the runtime's own allocation fails: the step, in the runtime's words.
+bool isDeviceStepOutOfMemory(const std::string& line) {
+  const std::string steps[] = {
+      expected::kDeviceOutOfMemory,
+      "gpurand: ошибка CUDA при запуске ядра: out of memory\n",
+      "gpurand: ошибка CUDA при копировании результатов с устройства: out of memory\n",
+  };
+  return std::find(std::begin(steps), std::end(steps), line) != std::end(steps);
+}
 
 // A build of the program; on the stand-in runtime the count starts at main, for what comes
 // before it is the runtime's own start-up (NVIDIA's does not survive a failed allocation).
@@ -39,8 +52,8 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.build.name << "." << 
 
 std::vector<Case> cases() {
   const Outcome outcomes[] = {
-      {"Numbers", {"-b", "2", "-t", "4"}, 0, true},
-      {"LargestGrid", {"-b", "2147483647", "-t", "1024"}, 0, true},
+      {"Numbers", {"-b", "2", "-t", "4"}, 0, true, true},
+      {"LargestGrid", {"-b", "2147483647", "-t", "1024"}, 0, true, true},
       {"Report", {"-i"}, 0},
       {"Manual", {"-h"}, 0},
       {"Version", {"-v"}, 0},
@@ -48,7 +61,7 @@ std::vector<Case> cases() {
       {"MissingArguments", {"word"}, 0},
       // Long enough that its escaped form is allocated, with an escape of each kind.
       {"RejectedValue", {"-b", "\x1b[31m \xe2\x80\xae \xff " + std::string(100, '7')}, 2},
-      {"RefusedLaunch", {"-b", "1", "-t", "1025"}, 1},
+      {"RefusedLaunch", {"-b", "1", "-t", "1025"}, 1, true},
   };
   std::vector<Build> builds;
   // The CUDA runtime's start-up, before main, crashes where its first allocations fail: the
@@ -122,6 +135,7 @@ TEST_P(AllocationFailure, EndsWithItsStatusOrAMessageAndStatusOne) {
         const std::string line = messages[i] + "\n";
         const bool known =
             line == expected::kOutOfMemory ||
+            (c.outcome.runsOnTheDevice && isDeviceStepOutOfMemory(line)) ||
             (c.outcome.allocatesForValues && line == expected::kHostAllocationFailed) ||
             normal.err.find(line) != std::string::npos;
         EXPECT_TRUE(known) << shown << ": " << result.err;
