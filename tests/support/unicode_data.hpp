@@ -13,18 +13,19 @@ enum class Showing : unsigned char {
   // paragraph separators (Zl, Zp), the spaces other than U+0020 (Zs) and the default-ignorable
   // code points: never raw.
   Escaped,
-  // Every other assigned character: raw, for an escape would hide a character that shows.
+  // Every other code point, assigned or not: raw, for an escape would hide what a terminal
+  // shows.
   Raw,
-  // Neither assigned nor default-ignorable in these files: an escape made for a later Unicode
-  // than theirs may escape it or not.
-  Unassigned,
+  // Assigned by a later Unicode than the escape's 15.1, which it cannot know: either form.
+  // Unicode 15.1 added nothing that must be escaped, so the data of 15.0 judges it as well.
+  Newer,
 };
 
 // Indexed by code point, U+0000 to U+10FFFF.
 using CodePointShowing = std::vector<Showing>;
 
-// Reads UnicodeData.txt and DerivedCoreProperties.txt from folder; nullopt and why in
-// `problem` where they cannot be read.
+// Reads UnicodeData.txt, DerivedCoreProperties.txt and DerivedAge.txt from folder; nullopt and why
+// in `problem` where they cannot be read.
 std::optional<CodePointShowing> readCodePointShowing(const std::string& folder,
                                                      std::string& problem);
 
