@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -253,7 +252,7 @@ std::string skipWithoutPreloading() {
 #ifdef __SANITIZE_ADDRESS__
   return "AddressSanitizer's runtime must come first, before any preloaded library";
 #endif
-  if (tests::startsThroughEmulator()) return "a library preloaded into the emulator would serve it";
+  if (tests::startsThroughEmulator()) return "the library would be preloaded into the emulator";
   return "";
 }
 
