@@ -42,10 +42,12 @@ std::string emulatedReport() {
 struct Serving {
   std::string name;
   tests::Program program;
-  std::string reportUnknown;  // why the report's exact text is not known here, if it is not
-  std::string report;         // -i
-  std::string reportErr;      // -i, on standard error
-  std::string hugeBlockErr;   // -b 1 -t 2147483647
+  // Why what the device prints is not known here, if it is not: the rows that show the device
+  // are left out then.
+  std::string deviceUnknown;
+  std::string report;        // -i
+  std::string reportErr;     // -i, on standard error
+  std::string hugeBlockErr;  // -b 1 -t 2147483647
 };
 
 void PrintTo(const Serving& serving, std::ostream* out) { *out << serving.name; }
@@ -66,7 +68,7 @@ std::vector<Serving> servings() {
   Serving shipped{"Shipped", tests::gpurand(), "", emulatedReport(), "", kLaunchRefused};
   if (tests::build::kCudaRuntimeBuiltIn) {
     if (nvidiaDriverLoads()) {
-      shipped.reportUnknown = "NVIDIA's driver is installed: the machine's GPUs serve";
+      shipped.deviceUnknown = "NVIDIA's driver is installed: which device serves is the machine's";
     } else {
       shipped.reportErr = expected::kNoDriver;
     }
@@ -118,19 +120,19 @@ struct Expected {
   std::string out;
   std::string err;
   int status;
+  bool showsTheDevice = false;
 };
 
 TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
   const Serving& serving = GetParam();
-  if (!serving.reportUnknown.empty()) GTEST_SKIP() << serving.reportUnknown;
   const Expected cases[] = {
       {{"-v"}, kVersionLine, "", 0},
       {{"--version", "-b", "x"}, kVersionLine, "", 0},
       {{"word"}, kMissing, "", 0},
       {{"-b", "2"}, kMissing, "", 0},
       {{"-b", "0", "-t", "0"}, kMissing, "", 0},
-      {{"-b", "2", "-t", "4", "-i"}, serving.report, serving.reportErr, 0},
-      {{"-i", "-h"}, serving.report, serving.reportErr, 0},
+      {{"-b", "2", "-t", "4", "-i"}, serving.report, serving.reportErr, 0, true},
+      {{"-i", "-h"}, serving.report, serving.reportErr, 0, true},
       {{"-b", "abc", "-t", "4"},
        "",
        "gpurand: неверное значение опции -b: «abc» (нужно целое число от -2147483648 до "
@@ -160,10 +162,11 @@ TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
        "-2147483648 до 2147483647)\n",
        2},
       {{"-b", "1", "-t", "1025"}, "", kLaunchRefused, 1},
-      {{"-b", "1", "-t", "2147483647"}, "", serving.hugeBlockErr, 1},
+      {{"-b", "1", "-t", "2147483647"}, "", serving.hugeBlockErr, 1, true},
   };
   for (const Locale locale : {Locale::C, Locale::Russian}) {
     for (const Expected& c : cases) {
+      if (c.showsTheDevice && !serving.deviceUnknown.empty()) continue;
       const tests::ProgramResult result = run(c.arguments, locale);
       const std::string shown = ::testing::PrintToString(c.arguments) +
                                 (locale == Locale::C ? " in C" : " in ru_RU.UTF-8");
@@ -217,13 +220,13 @@ TEST_P(EndToEnd, WritesTheLastNumberInFullToAFile) {
 }
 
 TEST_P(EndToEnd, AFailedWriteIsAFailure) {
+  // Where the device is not known here, the report's standard error is the one of a run that
+  // writes its report.
+  const std::string reportErr =
+      GetParam().deviceUnknown.empty() ? GetParam().reportErr : run({"-i"}).err;
   const std::pair<std::vector<std::string>, std::string> outcomes[] = {
-      {{}, ""},
-      {{"-h"}, ""},
-      {{"-v"}, ""},
-      {{"word"}, ""},
-      {{"-i"}, GetParam().reportErr},
-      {{"-b", "1", "-t", "1024"}, ""}};
+      {{}, ""},       {{"-h"}, ""},        {{"-v"}, ""},
+      {{"word"}, ""}, {{"-i"}, reportErr}, {{"-b", "1", "-t", "1024"}, ""}};
   for (const auto& [arguments, before] : outcomes) {
     const tests::ProgramResult result = run(arguments, Locale::C, "/dev/full");
     EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(arguments);
