@@ -96,7 +96,7 @@ cache_value() {
 }
 
 # build_cuda_floor BUILD_DIR PROGRAM: the CUDA floor, built into $out/floor-cuda as the build
-# built gpurand (its nvcc, host compiler, first architecture and runtime)
+# built gpurand (its nvcc, host compiler, first architecture and CUDA runtime)
 build_cuda_floor() {
   local nvcc host architecture runtime options=()
   nvcc=$(cache_value "$1" CMAKE_CUDA_COMPILER)
@@ -111,8 +111,9 @@ build_cuda_floor() {
   else
     options+=(-cudart static)
   fi
-  "$nvcc" -O2 -Wno-deprecated-gpu-targets -Ibench "${options[@]}" -o "$out/floor-cuda" \
-    bench/floor_cuda.cu
+  # The C++ library and libgcc statically, as gpurand links them
+  "$nvcc" -O2 -Wno-deprecated-gpu-targets -Xcompiler=-static-libstdc++,-static-libgcc -Ibench \
+    "${options[@]}" -o "$out/floor-cuda" bench/floor_cuda.cu
 }
 
 # outcome | gpurand's arguments | its floor ("text N": N lines flushed as they are written)
