@@ -62,16 +62,15 @@ instructions() {
   # it; where it lies beside the C library, an empty file over the library itself.
   # shellcheck disable=SC2016
   count=$("${namespace[@]}" sh -c '
-    mount --bind "$1" /usr/lib/locale || exit 125
-    locales=$1
-    shift
+    mount --bind "$1" "$2" || exit 125
+    shift 2
     while [ "$1" != -- ]; do
       if [ -e "$(dirname "$1")/libc.so.6" ]; then mount --bind /dev/null "$1"
       else mount -t tmpfs none "$(dirname "$1")"; fi || exit 125
       shift
     done
     shift
-    exec "$@"' sh "$locales" "${hide[@]}" -- valgrind --tool=callgrind \
+    exec "$@"' sh "$locales" "$system_locales" "${hide[@]}" -- valgrind --tool=callgrind \
     --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p' || true)
   [ -n "$count" ] || { echo "callgrind counted nothing in $*" >&2; exit 1; }
   echo "$count"
@@ -171,7 +170,9 @@ for target in "$@"; do
       { echo "the floor of '$outcome' prints other than gpurand" >&2; exit 1; }
     goal=1.10
     [[ $outcome != main* ]] || goal=1.05
-    row="| $outcome | \`$arguments\` |"
+    shown=none
+    [ -z "$arguments" ] || shown="\`$arguments\`"
+    row="| $outcome | $shown |"
     for driver in "${drivers[@]}"; do
       for locales in absent installed; do
         # shellcheck disable=SC2086
