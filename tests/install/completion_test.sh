@@ -12,7 +12,10 @@ if [ "$1" = --installed ]; then
   # 124 asks bash to complete again, with what the loader has registered.
   _completion_loader gpurand || [ $? -eq 124 ]
   set -u
-  [ "$(declare -F _gpurand)" = _gpurand ] || { echo "FAIL: bash-completion loads no _gpurand"; exit 1; }
+  if [ "$(declare -F _gpurand)" != _gpurand ]; then
+    echo "FAIL: bash-completion loads no _gpurand"
+    exit 1
+  fi
 else
   # shellcheck source=/dev/null
   source "$1"
