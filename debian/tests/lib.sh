@@ -11,6 +11,7 @@ installed_package=$(dpkg-query --search /usr/bin/gpurand | sed -n '1s/:.*//p')
 [ -n "$installed_package" ] || fail "no package owns /usr/bin/gpurand"
 # shellcheck disable=SC2034 # read by the tests that source this
 installed_version=$(dpkg-query --show --showformat='${Version}' "$installed_package")
+echo "installed: $installed_package $installed_version"
 
 # Builds ru_RU.UTF-8 into $AUTOPKGTEST_TMP/locales and points LOCPATH there, as a user without
 # root can; the C library reads a locale from LOCPATH first.
