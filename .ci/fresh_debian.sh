@@ -3,15 +3,15 @@
 # Runs the README's commands on a fresh Debian root made with debootstrap, as a new user
 # meets them: the main job and the tests as root; the tests as a second user while root runs
 # them again; the Debian package and its own tests (debian/tests, under autopkgtest on the
-# root itself), lintian and the decimal comma; and an installation into a user's ~/.local. Run by hand, as root, with the Debian mirror of this
-# machine's APT sources in reach; it tests the committed tree (HEAD), and removes the root at
-# the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
+# root itself), lintian and the decimal comma; and an installation into a user's ~/.local.
+# Run by hand, as root, with the Debian mirror of this machine's APT sources in reach; it
+# tests the committed tree (HEAD), and removes the root at the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
 # instead of making one; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
 # --debian-cuda first installs the release's own CUDA toolkit (contrib non-free), so that the
 # main job builds the CUDA runtime in and the tests build every CUDA flavour with it;
 # --main-job-and-tests stops after the main job and the tests as root, or, with --packages,
-# after the package and its tests; --cuda-package (with --debian-cuda) builds and tests the
-# CUDA package too.
+# after the package and its tests too; --cuda-package (with --debian-cuda) builds and tests
+# the CUDA package last.
 # Usage: fresh_debian.sh [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]
 #   [--packages] [--cuda-package]   (Debian 12, the default, 13, or testing)
 set -euo pipefail
@@ -39,8 +39,9 @@ while [ $# -gt 0 ]; do
     *) fail "$usage" ;;
   esac
 done
-[ "$everything" = no ] || packages=yes
-if [ "$cuda_package" = yes ] && [ "$debian_cuda" = no ]; then fail "--cuda-package needs --debian-cuda"; fi
+if [ "$cuda_package" = yes ] && [ "$debian_cuda" = no ]; then
+  fail "--cuda-package needs --debian-cuda"
+fi
 
 # The fenced block after the README heading given (the first, or the Nth), as its lines.
 readme_block() {
@@ -150,7 +151,7 @@ fi
 package_and_its_tests() {
   local package=$1 block=$2
   echo "=== the package $package, as root, and its tests under autopkgtest"
-  printf 'cd gpurand\n%s\n%s\n' "$block" "$(sed "s|\.\./gpurand_|../${package}_|" <<<"$package_tests")" |
+  printf 'cd gpurand\n%s\n%s\n' "$block" "${package_tests//..\/gpurand_/../${package}_}" |
     in_root root "package-$package" >"$root/root/package-$package.log" 2>&1 || {
     tail -n 60 "$root/root/package-$package.log"
     fail "the package $package or its tests"
@@ -160,8 +161,8 @@ package_and_its_tests() {
     fail "the tests of $package did not meet it installed"
 }
 # The CUDA package takes the free one's place, so it comes after every check of that one.
-[ "$packages" = no ] || package_and_its_tests gpurand "$as_root"
 if [ "$everything" = no ]; then
+  [ "$packages" = no ] || package_and_its_tests gpurand "$as_root"
   [ "$cuda_package" = no ] || package_and_its_tests gpurand-cuda "$as_root_cuda"
   echo "fresh Debian $release: the main job and the tests pass as written"
   exit 0
@@ -188,6 +189,7 @@ system_tmp=$(awk -v root="$root" '$2 ~ "^/tmp/[^/]+$" { print root $2 }' \
 left=$(find "$root/tmp" -mindepth 1 -maxdepth 1 | grep -vxF -e "$system_tmp" -e "" || true)
 [ -z "$left" ] || fail "the tests left this in /tmp: $left"
 
+package_and_its_tests gpurand "$as_root"
 # What the package's tests do not check: lintian on the package that the README built, and
 # the README's own way to the decimal comma (the tests make the locale without root).
 echo "=== lintian and the README's decimal comma, as root"
