@@ -46,7 +46,12 @@ build() {
   tree_files | tar --null -T - -c | tar -x -C "$tree"
   [ "$mask" != 002 ] || chmod -R g+w "$scratch/$name"
   echo "=== $name: $* (umask $mask)"
-  if ! (cd "$tree" && umask "$mask" && "$@") >"$scratch/$name.log" 2>&1; then
+  # The builds run a job on every core (the cross builds add nocheck), and the log begins as
+  # Debian's build logs do, with the options: blhc reads from there how many jobs' lines may
+  # come between a compiler's "Building" line and its command.
+  echo "DEB_BUILD_OPTIONS=parallel=$(nproc)" >"$scratch/$name.log"
+  if ! (cd "$tree" && umask "$mask" && DEB_BUILD_OPTIONS=parallel=$(nproc) "$@") \
+    >>"$scratch/$name.log" 2>&1; then
     tail -n 60 "$scratch/$name.log"
     fail "$name: $*"
   fi
