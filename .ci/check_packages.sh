@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian packages as Debian builds them, each from a copy of this tree in a scratch
 # folder (dpkg-buildpackage writes into the parent of the tree), and checks every one against
-# one table: natively twice, in different folders under umask 022 and 002, which must give
-# the same bytes; with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
+# one table, its build log with blhc and the package with lintian (.ci/lintian.sh): natively
+# twice, in different folders under umask 022 and 002, which must give the same bytes;
+# gpurand-cuda, with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
 # Debian's CUDA toolkit is installed); and cross-built for arm64, ppc64el, riscv64 and s390x
 # (after .ci/check_cross.sh, which installs the cross compilers and runs their tests).
 set -euo pipefail
@@ -15,6 +16,7 @@ version=$(sed -n 's/^project(gpurand VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
 [ "$(dpkg-parsechangelog --show-field Version)" = "$version" ] ||
   fail "debian/changelog is at $(dpkg-parsechangelog --show-field Version), project() at $version"
 native=$(dpkg --print-architecture)
+need_packages --install blhc
 
 # The packages are built in a scratch folder, which lintian's caches go to as well.
 private_tmpdir gpurand-packages
@@ -27,7 +29,8 @@ tree_files() {
     git ls-files -z --cached --others --exclude-standard
   else
     find . \( -path './build*' -o -path './bench/.venv' -o -path './bench/out' -o -path './obj-*' \
-      -o -path './debian/.debhelper' -o -path './debian/gpurand' -o -path './debian/files' \
+      -o -path './debian/.debhelper' -o -path './debian/gpurand' -o -path './debian/gpurand-cuda' \
+      -o -path './debian/files' \
       -o -path './debian/debhelper-build-stamp' -o -path './debian/*.substvars' \) -prune \
       -o -type f -printf '%P\0'
   fi
@@ -43,7 +46,12 @@ build() {
   tree_files | tar --null -T - -c | tar -x -C "$tree"
   [ "$mask" != 002 ] || chmod -R g+w "$scratch/$name"
   echo "=== $name: $* (umask $mask)"
-  if ! (cd "$tree" && umask "$mask" && "$@") >"$scratch/$name.log" 2>&1; then
+  # The builds run a job on every core (the cross builds add nocheck), and the log begins as
+  # Debian's build logs do, with the options: blhc reads from there how many jobs' lines may
+  # come between a compiler's "Building" line and its command.
+  echo "DEB_BUILD_OPTIONS=parallel=$(nproc)" >"$scratch/$name.log"
+  if ! (cd "$tree" && umask "$mask" && DEB_BUILD_OPTIONS=parallel=$(nproc) "$@") \
+    >>"$scratch/$name.log" 2>&1; then
     tail -n 60 "$scratch/$name.log"
     fail "$name: $*"
   fi
@@ -64,13 +72,17 @@ elf_architecture() {
   esac
 }
 
-# check NAME ARCH DEPENDS: the properties that every package has.
+# check NAME ARCH DEPENDS [PACKAGE]: the properties that every package (gpurand unless
+# named) has.
 check() {
-  local name=$1 arch=$2 depends=$3
-  local deb=$scratch/$name/gpurand_${version}_$arch.deb
+  local name=$1 arch=$2 depends=$3 package=${4:-gpurand}
+  local deb=$scratch/$name/${package}_${version}_$arch.deb
   [ -f "$deb" ] || fail "$name: no $(basename "$deb")"
-  lintian --fail-on error,warning "$scratch/$name/gpurand_${version}_$arch.changes" ||
-    fail "$name: lintian"
+  # Debian's GCC builds position-independent programs by default, which only --debian knows.
+  blhc --debian --all "$scratch/$name.log" || fail "$name: blhc"
+  bash .ci/lintian.sh "$scratch/$name/gpurand_${version}_$arch.changes"
+  [ "$(dpkg-deb --field "$deb" Package)" = "$package" ] || fail "$name: Package"
+  [ "$(dpkg-deb --field "$deb" Multi-Arch)" = foreign ] || fail "$name: Multi-Arch"
   [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "$name: Version"
   [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] || fail "$name: Architecture"
   dpkg-deb --field "$deb" Depends | grep -Eqx "$depends" ||
@@ -78,8 +90,8 @@ check() {
   local contents
   contents=$(dpkg-deb --contents "$deb")
   for path in ./usr/bin/gpurand ./usr/share/man/man1/gpurand.1.gz \
-    ./usr/share/man/ru/man1/gpurand.1.gz ./usr/share/doc/gpurand/copyright \
-    ./usr/share/doc/gpurand/changelog.gz ./usr/share/bash-completion/completions/gpurand; do
+    ./usr/share/man/ru/man1/gpurand.1.gz "./usr/share/doc/$package/copyright" \
+    "./usr/share/doc/$package/changelog.gz" ./usr/share/bash-completion/completions/gpurand; do
     grep -q " $path\$" <<<"$contents" || fail "$name: no $path"
   done
   local loose
@@ -113,22 +125,30 @@ echo "native: two folders and umasks give the same bytes"
 
 # The source package, which only a source check of lintian reads (its build profiles).
 build source 022 dpkg-source --build .
-lintian --fail-on error,warning "$scratch/source/gpurand_$version.dsc" || fail "source: lintian"
+bash .ci/lintian.sh "$scratch/source/gpurand_$version.dsc"
 echo "source: lintian clean"
 
 # Debian's CUDA toolkit reads its headers from /usr/include, after /usr/local/include, where
 # another toolkit's may be: that build runs with /usr/local hidden, which needs root.
 if installed nvidia-cuda-toolkit && [ "$(id -u)" = 0 ]; then
   build cuda 022 without_usr_local dpkg-buildpackage -b -uc -us -Ppkg.gpurand.cuda
-  check cuda "$native" 'libc6 \(>= [0-9.]+\)'
-  deb=$scratch/cuda/gpurand_${version}_$native.deb
+  check cuda "$native" 'libc6 \(>= [0-9.]+\)' gpurand-cuda
+  deb=$scratch/cuda/gpurand-cuda_${version}_$native.deb
+  # It takes the free package's place, from the archive area of NVIDIA's runtime.
+  [ "$(dpkg-deb --field "$deb" Section)" = non-free/utils ] || fail "cuda: Section"
+  for field in Provides Conflicts Replaces; do
+    dpkg-deb --field "$deb" "$field" | grep -Eqx "gpurand( \(= $version\))?" ||
+      fail "cuda: $field is '$(dpkg-deb --field "$deb" "$field")'"
+  done
+  [ -z "$(find "$scratch/cuda" -maxdepth 1 -name "gpurand_*.deb")" ] ||
+    fail "cuda: the CUDA build made a package named as the free one"
   dpkg-deb --field "$deb" Recommends | grep -Eq '^libcuda1 \(>= [0-9.]+\)' ||
     fail "cuda: Recommends does not name the driver: $(dpkg-deb --field "$deb" Recommends)"
   dpkg-deb --field "$deb" Description | grep -q 'libcuda1, version [0-9.]* or later' ||
     fail "cuda: the description does not say which driver it needs"
   dpkg-deb --field "$deb" Built-Using | grep -q '^nvidia-cuda-toolkit (= ' ||
     fail "cuda: Built-Using does not name the toolkit"
-  grep -q '^License: other-NVIDIA' "$scratch/cuda/unpacked/usr/share/doc/gpurand/copyright" ||
+  grep -q '^License: other-NVIDIA' "$scratch/cuda/unpacked/usr/share/doc/gpurand-cuda/copyright" ||
     fail "cuda: the copyright file lacks NVIDIA's licence"
   echo "cuda: says what it needs of the driver, carries NVIDIA's licence"
 else

@@ -2,16 +2,18 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's commands on a fresh Debian root made with debootstrap, as a new user
 # meets them: the main job and the tests as root; the tests as a second user while root runs
-# them again; the Debian package with its man pages, completion and decimal comma; and an
-# installation into a user's ~/.local. Run by hand, as root, with the Debian mirror of this
-# machine's APT sources in reach; it tests the committed tree (HEAD), and removes the root at
-# the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
+# them again; the Debian package and its own tests (debian/tests, under autopkgtest on the
+# root itself), lintian and the decimal comma; and an installation into a user's ~/.local.
+# Run by hand, as root, with the Debian mirror of this machine's APT sources in reach; it
+# tests the committed tree (HEAD), and removes the root at the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
 # instead of making one; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
 # --debian-cuda first installs the release's own CUDA toolkit (contrib non-free), so that the
 # main job builds the CUDA runtime in and the tests build every CUDA flavour with it;
-# --main-job-and-tests stops after the main job and the tests as root.
+# --main-job-and-tests stops after the main job and the tests as root, or, with --packages,
+# after the package and its tests too; --cuda-package (with --debian-cuda) builds and tests
+# the CUDA package last.
 # Usage: fresh_debian.sh [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]
-#   (Debian 12, the default, 13, or testing)
+#   [--packages] [--cuda-package]   (Debian 12, the default, 13, or testing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -21,8 +23,9 @@ fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
 # shellcheck source=.ci/debian_root.sh
 . .ci/debian_root.sh
 
-release=bookworm debian_cuda=no everything=yes
+release=bookworm debian_cuda=no everything=yes packages=no cuda_package=no
 usage="usage: $0 [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]"
+usage+=" [--packages] [--cuda-package]"
 while [ $# -gt 0 ]; do
   case $1 in
     --release)
@@ -31,24 +34,33 @@ while [ $# -gt 0 ]; do
       shift 2 ;;
     --debian-cuda) debian_cuda=yes; shift ;;
     --main-job-and-tests) everything=no; shift ;;
+    --packages) packages=yes; shift ;;
+    --cuda-package) cuda_package=yes; shift ;;
     *) fail "$usage" ;;
   esac
 done
+if [ "$cuda_package" = yes ] && [ "$debian_cuda" = no ]; then
+  fail "--cuda-package needs --debian-cuda"
+fi
 
-# The first fenced block after the README heading given, as its lines.
+# The fenced block after the README heading given (the first, or the Nth), as its lines.
 readme_block() {
   local block
-  block=$(awk -v heading="$1" '
+  block=$(awk -v heading="$1" -v wanted="${2:-1}" '
     $0 == heading { found = 1; next }
-    found && /^```/ { if (inside) exit; inside = 1; next }
-    inside { print }' README.md)
-  [ -n "$block" ] || fail "the README has no block under \"$1\""
+    found && /^```/ { if (inside && ++seen == wanted) exit; inside = !inside; next }
+    inside && seen == wanted - 1 { print }' README.md)
+  [ -n "$block" ] || fail "the README has no block ${2:-1} under \"$1\""
   printf '%s\n' "$block"
 }
 get_source=$(readme_block "## Get the source")
 main_job=$(readme_block "## Build and run the main job")
 tests_block=$(readme_block "## Build and pass the tests")
 as_root=$(readme_block "### As root: the Debian package")
+as_root_cuda=$(readme_block "### As root: the Debian package" 2)
+package_tests=$(readme_block "### As root: the Debian package" 3)
+grep -q '^autopkgtest ../gpurand_.* ./ -- null$' <<<"$package_tests" ||
+  fail "the README runs the package's tests otherwise: $package_tests"
 as_user=$(readme_block "### As a user: into ~/.local")
 decimal_comma=$(readme_block "### The decimal comma")
 test_command=$(grep -x 'bash .ci/check.sh' <<<"$tests_block") ||
@@ -135,7 +147,25 @@ ctest --test-dir build-cuda -R "$checks" --output-junit "$PWD/checks.xml"
 [ "$(grep -c 'status="run"' checks.xml)" -eq 2 ]
 STEP
 fi
+# The README's block that builds and installs a package (gpurand or gpurand-cuda), then its
+# block that runs the package's tests under autopkgtest, on that package; every test must
+# pass, none be skipped, and the tests must have met that package installed.
+package_and_its_tests() {
+  local package=$1 block=$2
+  echo "=== the package $package, as root, and its tests under autopkgtest"
+  printf 'cd gpurand\n%s\n%s\n' "$block" "${package_tests//..\/gpurand_/../${package}_}" |
+    in_root root "package-$package" >"$root/root/package-$package.log" 2>&1 || {
+    tail -n 60 "$root/root/package-$package.log"
+    fail "the package $package or its tests"
+  }
+  sed -n '/@@@@ summary/,/^autopkgtest .*Binaries/p' "$root/root/package-$package.log"
+  grep -q "^installed: $package [0-9]" "$root/root/package-$package.log" ||
+    fail "the tests of $package did not meet it installed"
+}
+# The CUDA package takes the free one's place, so it comes after every check of that one.
 if [ "$everything" = no ]; then
+  [ "$packages" = no ] || package_and_its_tests gpurand "$as_root"
+  [ "$cuda_package" = no ] || package_and_its_tests gpurand-cuda "$as_root_cuda"
   echo "fresh Debian $release: the main job and the tests pass as written"
   exit 0
 fi
@@ -161,35 +191,18 @@ system_tmp=$(awk -v root="$root" '$2 ~ "^/tmp/[^/]+$" { print root $2 }' \
 left=$(find "$root/tmp" -mindepth 1 -maxdepth 1 | grep -vxF -e "$system_tmp" -e "" || true)
 [ -z "$left" ] || fail "the tests left this in /tmp: $left"
 
-echo "=== the Debian package, man, completion and the decimal comma, as root"
-in_root root install <<STEP
-cd gpurand
-$as_root
-. ~/gpurand/.ci/lib.sh
-apt_get install -y man-db bash-completion >/dev/null
-$decimal_comma
-echo '. /usr/share/bash-completion/bash_completion' >>/root/.bashrc
-STEP
-in_root root installed <<'STEP'
+package_and_its_tests gpurand "$as_root"
+# What the package's tests do not check: lintian on the package that the README built, and
+# the README's own way to the decimal comma (the tests make the locale without root).
+echo "=== lintian and the README's decimal comma, as root"
+in_root root installed <<STEP
 . gpurand/tests/support/checks.sh
-[ "$(command -v gpurand)" = /usr/bin/gpurand ] || fail "gpurand is not /usr/bin/gpurand"
-dpkg-query -W -f='${Depends}\n' gpurand | grep -q '^libc6 (>= ' || fail "the package's Depends"
-lintian --fail-on error,warning gpurand_*_"$(dpkg --print-architecture)".changes ||
-  fail "lintian $(lintian --version)"
-echo "the package is lintian-clean under $(lintian --version)"
+dpkg-query -W -f='\${Depends}\n' gpurand | grep -q '^libc6 (>= ' || fail "the package's Depends"
+(cd gpurand && bash .ci/lintian.sh ../gpurand_*_"\$(dpkg --print-architecture)".changes)
+echo "the package is lintian-clean under \$(lintian --version)"
+$decimal_comma
 gpurand -b 1 -t 3 | grep -Eqx '[01],[0-9]{6}' || fail "no decimal comma after locale-gen"
-[ "$(LANG=C.UTF-8 man -w gpurand)" = /usr/share/man/man1/gpurand.1.gz ] || fail "man -w, C.UTF-8"
-[ "$(LANG=ru_RU.UTF-8 man -w gpurand)" = /usr/share/man/ru/man1/gpurand.1.gz ] ||
-  fail "man -w, ru_RU.UTF-8"
-for lang in C C.UTF-8 ru_RU.UTF-8; do
-  warnings=$(LANG=$lang MANWIDTH=80 man gpurand 2>&1 >/dev/null) || fail "man under $lang"
-  [ -z "$warnings" ] || fail "man under $lang warns: $warnings"
-done
-LANG=C.UTF-8 MANWIDTH=80 man gpurand 2>/dev/null | grep -q '^NAME' || fail "the English page"
-LANG=ru_RU.UTF-8 MANWIDTH=80 man gpurand 2>/dev/null | grep -q '^ИМЯ' || fail "the Russian page"
-completion=$(bash -ic '_completion_loader gpurand; complete -p gpurand' 2>/dev/null)
-[ "$completion" = "complete -F _gpurand gpurand" ] || fail "root's completion: $completion"
-echo "the package, its man pages, completion and the decimal comma work"
+echo "the README's locale-gen gives the decimal comma"
 STEP
 
 echo "=== ~/.local, as a user"
@@ -199,6 +212,11 @@ printf 'cd gpurand\n%s\n%s\n' "$(sed -n 2p <<<"$main_job")" "$as_user" |
   fail "the installation into ~/.local"
 }
 # A new login, in which ~/.profile finds ~/.local/bin.
+echo "=== man-db and bash-completion for the user's checks, as root"
+in_root root user-tools <<'STEP'
+. gpurand/.ci/lib.sh
+apt_get install -y man-db bash-completion >/dev/null
+STEP
 in_root tester user-installed <<'STEP'
 . gpurand/tests/support/checks.sh
 [ "$(command -v gpurand)" = "$HOME/.local/bin/gpurand" ] || fail "gpurand is not in ~/.local/bin"
@@ -208,4 +226,5 @@ completion=$(bash -ic '_completion_loader gpurand; complete -p gpurand' 2>/dev/n
 [ "$completion" = "complete -F _gpurand gpurand" ] || fail "the user's completion: $completion"
 echo "~/.local: the program, its man page and completion are found"
 STEP
+[ "$cuda_package" = no ] || package_and_its_tests gpurand-cuda "$as_root_cuda"
 echo "fresh Debian $release: the README's commands work as written"

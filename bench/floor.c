@@ -5,7 +5,9 @@
      floor numbers COUNT              COUNT "%f" values, one a line, the last without a newline
      floor version MAJOR MINOR PATCH  "vMAJOR.MINOR.PATCH" and a newline, flushed
      floor text FLUSHED OUT ERR       ERR on standard error, then OUT line by line on standard
-                                      output, each of its first FLUSHED lines flushed */
+                                      output, each of its first FLUSHED lines flushed
+     floor report FLUSHED OUT ERR     the same for the device report (the CUDA floor,
+                                      bench/floor_cuda.cu, asks its runtime for devices first) */
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,10 +40,10 @@ int main(int argc, char** argv) {
   } else if (argc == 5 && strcmp(argv[1], "version") == 0) {
     printf("v%d.%d.%d\n", atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     fflush(stdout);
-  } else if (argc == 5 && strcmp(argv[1], "text") == 0) {
+  } else if (argc == 5 && (strcmp(argv[1], "text") == 0 || strcmp(argv[1], "report") == 0)) {
     printText(atoi(argv[2]), argv[3], argv[4]);
   } else {
-    fputs("usage: floor numbers COUNT | version MAJOR MINOR PATCH | text FLUSHED OUT ERR\n",
+    fputs("usage: floor numbers COUNT | version MAJOR MINOR PATCH | text|report FLUSHED OUT ERR\n",
           stderr);
     return 2;
   }

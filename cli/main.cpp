@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <stdio_ext.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -66,6 +68,15 @@ struct CarryOut {
   }
 };
 
+// Whatever the outcome, output that did not reach its destination is a failure. Once a write
+// has failed, what is still buffered is dropped rather than written after the hole, so that a
+// reader receives the start of the output and nothing else.
+bool standardOutputWritten() {
+  if (!std::ferror(stdout) && std::fflush(stdout) == 0) return true;
+  __fpurge(stdout);
+  return false;
+}
+
 std::terminate_handler defaultTerminate = nullptr;
 
 // The C++ runtime allocates its reserve for exceptions before main. Where even that failed,
@@ -75,15 +86,12 @@ std::terminate_handler defaultTerminate = nullptr;
 [[noreturn]] void terminateOnExhaustedMemory() {
   if (std::current_exception() == nullptr) {
     cli::printOutOfMemory(stderr);
-    std::fflush(stdout);
+    standardOutputWritten();
     std::_Exit(kExitFailure);
   }
   defaultTerminate();
   std::abort();
 }
-
-// Whatever the outcome, output that did not reach its destination is a failure.
-bool standardOutputWritten() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
 }  // namespace
 

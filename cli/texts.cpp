@@ -37,10 +37,11 @@ constexpr const char* kManualProse[] = {
     "оборудования, перед началом работы с данным программным обеспечением.",
 };
 
-// A failed flush leaves its mark on stdout, which the entry checks before it exits.
+// A failed write leaves its mark on stdout, which the entry checks before it exits; after it
+// nothing more is flushed, and the entry drops what is left in the buffer.
 void printFlushedLine(const char* line) {
   std::puts(line);
-  std::fflush(stdout);
+  if (!std::ferror(stdout)) std::fflush(stdout);
 }
 
 void printOptionList() {

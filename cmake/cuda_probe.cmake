@@ -86,15 +86,24 @@ function(gpurand_check_cuda_headers out_reason nvcc work env)
   if(CMAKE_CUDA_HOST_COMPILER)
     set(host -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
   endif()
+  # Both headers in one run of nvcc; each in a run of its own only where one is missing, to
+  # tell which.
+  file(WRITE "${work}/headers.cu" "#include <cuda_runtime_api.h>\n#include <curand_kernel.h>\n")
+  execute_process(COMMAND ${env} "${nvcc}" ${host} -M "${work}/headers.cu"
+                  RESULT_VARIABLE both_result OUTPUT_VARIABLE both_found ERROR_QUIET)
   # Each header, and the PyPI wheel that brings it.
   foreach(header_and_wheel IN ITEMS cuda_runtime_api.h:nvidia-cuda-runtime
                                     curand_kernel.h:nvidia-curand)
     string(REPLACE ":" ";" header_and_wheel "${header_and_wheel}")
     list(GET header_and_wheel 0 header)
     list(GET header_and_wheel 1 wheel)
-    file(WRITE "${work}/header.cu" "#include <${header}>\n")
-    execute_process(COMMAND ${env} "${nvcc}" ${host} -M "${work}/header.cu"
-                    RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_QUIET)
+    set(result "${both_result}")
+    set(found "${both_found}")
+    if(NOT both_result EQUAL 0)
+      file(WRITE "${work}/header.cu" "#include <${header}>\n")
+      execute_process(COMMAND ${env} "${nvcc}" ${host} -M "${work}/header.cu"
+                      RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_QUIET)
+    endif()
     string(REGEX MATCH "[^ \t\n\\]*/${header}" found "${found}")
     if(NOT result EQUAL 0 OR found STREQUAL "")
       set(${out_reason} "${nvcc} finds no ${header}: its toolkit's headers are in ${own_words}"
@@ -176,16 +185,11 @@ function(gpurand_probe_cuda out_reason)
       set(probe_reason
           "${nvcc_path} cannot compile device code for ${probe_architectures}:\n${output}")
     elseif(probe_reason STREQUAL "")
-      # The device code first, then the program that the C++ compiler links with it.
+      # The device code and the program that the C++ compiler links with it, in one build:
+      # whether the device code's library was made tells which of the two failed.
       execute_process(COMMAND ${env} "${CMAKE_COMMAND}" --build "${work}"
-                              --target gpurand_cuda_probe_device
                       RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-      set(compiled FALSE)
-      if(result EQUAL 0)
-        set(compiled TRUE)
-        execute_process(COMMAND ${env} "${CMAKE_COMMAND}" --build "${work}"
-                        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-      endif()
+      file(GLOB compiled "${work}/device/*")
       if(output MATCHES "gpurand: the CUDA headers in use are not this nvcc's own")
         file(WRITE "${work}/header.cu" "#include <cuda_runtime_api.h>\n")
         execute_process(COMMAND ${env} "${nvcc_path}" -M "${work}/header.cu"

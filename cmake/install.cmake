@@ -1,6 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Installation in the usual places under any prefix: into ~/.local, or /usr for the Debian
 # package (debian/rules).
+if(SKBUILD)
+  # In a wheel (pyproject.toml) the program is one of its scripts, which pip copies into the
+  # environment's bin/ as it is, and the man pages and completion are its data, under the
+  # environment's share/, where man and bash-completion look beside bin/.
+  set(CMAKE_INSTALL_BINDIR "${SKBUILD_SCRIPTS_DIR}")
+  set(CMAKE_INSTALL_DATADIR "${SKBUILD_DATA_DIR}/share")
+  set(CMAKE_INSTALL_MANDIR "${SKBUILD_DATA_DIR}/share/man")
+endif()
 include(GNUInstallDirs)
 
 install(TARGETS gpurand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -14,3 +22,22 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/ru/gpurand.1
 install(FILES cli/gpurand.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME gpurand)
 
+# A wheel with NVIDIA's CUDA runtime linked in carries NVIDIA's licence beside gpurand's: the
+# toolkit's own, from its PyPI wheel of the runtime, NVIDIA's installer or Debian's package.
+if(SKBUILD AND GPURAND_WITH_CUDA)
+  get_filename_component(gpurand_toolkit "${CMAKE_CUDA_COMPILER}/../.." ABSOLUTE)
+  file(GLOB gpurand_cuda_licences
+       "${gpurand_toolkit}/../../nvidia_cuda_runtime-*.dist-info/licenses/License.txt"
+       "${gpurand_toolkit}/EULA.txt" "/usr/share/doc/libcudart[0-9]*/copyright")
+  list(APPEND gpurand_cuda_licences "")
+  list(GET gpurand_cuda_licences 0 gpurand_cuda_licence)
+  set(GPURAND_CUDA_RUNTIME_LICENSE "${gpurand_cuda_licence}" CACHE FILEPATH
+      "NVIDIA's licence of the CUDA runtime, for a wheel that carries it")
+  if(NOT EXISTS "${GPURAND_CUDA_RUNTIME_LICENSE}")
+    message(FATAL_ERROR "gpurand: the wheel carries NVIDIA's CUDA runtime, whose licence is not "
+                        "beside ${CMAKE_CUDA_COMPILER}: name it with "
+                        "-DGPURAND_CUDA_RUNTIME_LICENSE=FILE")
+  endif()
+  install(FILES "${GPURAND_CUDA_RUNTIME_LICENSE}" DESTINATION "${SKBUILD_METADATA_DIR}/licenses"
+          RENAME NVIDIA-CUDA-runtime-licence.txt)
+endif()

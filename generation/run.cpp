@@ -61,7 +61,9 @@ std::optional<Failure> generateValues(gpu::Platform& platform, std::int32_t bloc
 }
 
 void printValues(std::FILE* out, const double* values, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
+  // A write that failed would otherwise leave a hole: the buffer it held is gone, and the
+  // values after it would still be written.
+  for (std::size_t i = 0; i < count && !std::ferror(out); ++i) {
     std::fprintf(out, i + 1 < count ? "%f\n" : "%f", values[i]);
   }
 }

@@ -24,7 +24,8 @@ struct Failure {
 std::optional<Failure> generateValues(gpu::Platform& platform, std::int32_t blockCount,
                                       std::int32_t threadCount, std::unique_ptr<double[]>& values);
 
-// One value a line, "%f" in the current locale, no line feed after the last.
+// One value a line, "%f" in the current locale, no line feed after the last; nothing more
+// once a write to out has failed.
 void printValues(std::FILE* out, const double* values, std::size_t count);
 
 // The whole run: nothing is printed unless the launch and the copy back succeeded.

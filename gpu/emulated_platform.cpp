@@ -2,9 +2,9 @@
 #include "gpu/emulated_platform.hpp"
 
 #include <sys/mman.h>
+#include <sys/sysinfo.h>
 
 #include <cstring>
-#include <thread>
 
 namespace gpu {
 namespace {
@@ -16,9 +16,11 @@ constexpr const char* kOutOfMemory = "out of memory";
 constexpr const char* kInvalidConfiguration = "invalid configuration argument";
 constexpr const char* kIllegalAddress = "an illegal memory access was encountered";
 
+// The processors online, as std::thread::hardware_concurrency counts them on glibc, without
+// linking the C++ library's threads and their start-up into every run.
 int hardwareThreads() {
-  const unsigned count = std::thread::hardware_concurrency();
-  return count == 0 ? 1 : static_cast<int>(count);
+  const int count = get_nprocs();
+  return count < 1 ? 1 : count;
 }
 
 }  // namespace

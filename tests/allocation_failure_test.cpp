@@ -3,20 +3,37 @@
 // allocation that the outcome makes: the program ends in order, never by a signal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/build_facts.hpp"
+#include "tests/support/expected_messages.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
 namespace {
 
+namespace expected = tests::expected;
+
 struct Outcome {
   const char* name;
   std::vector<std::string> arguments;
   int status;  // with no allocation failing
+  bool runsOnTheDevice = false;
+  bool allocatesForValues = false;  // the host's buffer for the values copied back
 };
+
+// A device step where the runtime's own allocation fails: the step, in the runtime's words.
+bool isDeviceStepOutOfMemory(const std::string& line) {
+  const std::string steps[] = {
+      expected::kDeviceOutOfMemory,
+      "gpurand: ошибка CUDA при запуске ядра: out of memory\n",
+      "gpurand: ошибка CUDA при копировании результатов с устройства: out of memory\n",
+  };
+  return std::find(std::begin(steps), std::end(steps), line) != std::end(steps);
+}
 
 // A build of the program; on the stand-in runtime the count starts at main, for what comes
 // before it is the runtime's own start-up (NVIDIA's does not survive a failed allocation).
@@ -35,8 +52,8 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.build.name << "." << 
 
 std::vector<Case> cases() {
   const Outcome outcomes[] = {
-      {"Numbers", {"-b", "2", "-t", "4"}, 0},
-      {"LargestGrid", {"-b", "2147483647", "-t", "1024"}, 0},
+      {"Numbers", {"-b", "2", "-t", "4"}, 0, true, true},
+      {"LargestGrid", {"-b", "2147483647", "-t", "1024"}, 0, true, true},
       {"Report", {"-i"}, 0},
       {"Manual", {"-h"}, 0},
       {"Version", {"-v"}, 0},
@@ -44,7 +61,7 @@ std::vector<Case> cases() {
       {"MissingArguments", {"word"}, 0},
       // Long enough that its escaped form is allocated, with an escape of each kind.
       {"RejectedValue", {"-b", "\x1b[31m \xe2\x80\xae \xff " + std::string(100, '7')}, 2},
-      {"RefusedLaunch", {"-b", "1", "-t", "1025"}, 1},
+      {"RefusedLaunch", {"-b", "1", "-t", "1025"}, 1, true},
   };
   std::vector<Build> builds;
   // The CUDA runtime's start-up, before main, crashes where its first allocations fail: the
@@ -111,10 +128,17 @@ TEST_P(AllocationFailure, EndsWithItsStatusOrAMessageAndStatusOne) {
       ASSERT_TRUE(result.exitStatus == c.outcome.status || result.exitStatus == 1)
           << shown << ": status " << result.exitStatus << "\n"
           << result.err;
-      // Nothing but the program's own messages, each on a line of its own.
+      // Nothing but the outcome's own messages and those of memory running out, each exact
+      // and on a line of its own.
       const std::vector<std::string> messages = tests::lines(result.err);
       for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
-        EXPECT_EQ(messages[i].rfind("gpurand: ", 0), 0u) << shown << ": " << result.err;
+        const std::string line = messages[i] + "\n";
+        const bool known =
+            line == expected::kOutOfMemory ||
+            (c.outcome.runsOnTheDevice && isDeviceStepOutOfMemory(line)) ||
+            (c.outcome.allocatesForValues && line == expected::kHostAllocationFailed) ||
+            normal.err.find(line) != std::string::npos;
+        EXPECT_TRUE(known) << shown << ": " << result.err;
       }
       EXPECT_EQ(messages.back(), "") << shown << ": " << result.err;
       if (result.exitStatus != c.outcome.status) {
@@ -162,7 +186,7 @@ TEST_P(RuntimeOutOfMemoryInAQuery, EndsWithTheMessageAndStatusOne) {
                                 c.answer}};
   const tests::ProgramResult result = tests::run(program, c.arguments);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "gpurand: недостаточно памяти\n");
+  EXPECT_EQ(result.err, expected::kOutOfMemory);
   EXPECT_EQ(result.out, "");
 }
 

@@ -1,54 +1,62 @@
 // SPDX-License-Identifier: MIT
 // The built program as a user meets it: standard output, standard error, exit status.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/messages.hpp"
-#include "gpu/emulated_platform.hpp"
-#include "gpu/serving_platform.hpp"
 #include "tests/build_facts.hpp"
-#include "tests/support/memory_stream.hpp"
+#include "tests/support/expected_messages.hpp"
 #include "tests/support/outcomes.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
 namespace {
 
+namespace expected = tests::expected;
+using expected::kLaunchRefused;
 using tests::lines;
 using tests::Locale;
 using tests::runGpurandWithAddressSpace;
 
-const std::string kWriteFailure =
-    "gpurand: ошибка записи в стандартный вывод: No space left on device\n";
+const std::string kWriteFailure = expected::writeFailure("No space left on device");
 
 // A build of the program on a device, and what it prints where the device shows.
 struct Serving {
   std::string name;
   tests::Program program;
-  std::string reportUnknown;  // why the report's exact text is not known here, if it is not
+  // What the device prints; where it is not known here, the rows that show it are left out.
   tests::DeviceTexts texts;
 };
 
 void PrintTo(const Serving& serving, std::ostream* out) { *out << serving.name; }
 
-// The shipped program serves on the emulated device unless this machine has a GPU; the
-// program on the stand-in runtime serves on the runtime's device, or without one falls back.
+// Whether NVIDIA's driver library loads on this machine, which a build with the CUDA runtime
+// built in needs to serve on a GPU.
+bool nvidiaDriverLoads() {
+  void* driver = dlopen("libcuda.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (driver == nullptr) return false;
+  dlclose(driver);
+  return true;
+}
+
+// The shipped program serves on the emulated device when built without CUDA, and with it where
+// NVIDIA's driver is missing; the program on the stand-in runtime serves on the runtime's
+// device, or without one falls back.
 std::vector<Serving> servings() {
-  Serving shipped{
-      "Shipped", tests::gpurand(), "", {tests::emulatedReport(), "", tests::kLaunchRefused}};
-  const gpu::ServingPlatform here = gpu::chooseServingPlatform();
-  gpu::DeviceProperties first;
-  if (!here.platform->deviceProperties(0, first).ok || first.name != gpu::EmulatedPlatform::kName) {
-    shipped.reportUnknown = "a CUDA device serves this machine";
-  }
-  if (here.cudaUnavailable) {
-    tests::MemoryStream err;
-    cli::printCudaUnavailable(err.file(), *here.cudaUnavailable);
-    shipped.texts.reportErr = err.text();
+  Serving shipped{"Shipped", tests::gpurand(), {expected::emulatedReport(), "", kLaunchRefused}};
+  if (tests::build::kCudaRuntimeBuiltIn) {
+    if (nvidiaDriverLoads()) {
+      // NVIDIA's driver is installed: which device serves is the machine's.
+      shipped.texts = {std::nullopt, "", std::nullopt};
+    } else {
+      shipped.texts.reportErr = expected::kNoDriver;
+    }
   }
 
   // Built only with CUDA.
@@ -58,17 +66,15 @@ std::vector<Serving> servings() {
       shipped,
       {"OnAStandInDevice",
        {standIn, {"GPURAND_STAND_IN=device 7.0 80 1024 Stand-in Tesla V100"}},
-       "",
        {"Количество устройств CUDA: 1\n\nНазвание GPU: Stand-in Tesla V100\n"
         "Количество ядер CUDA: 5120\nМаксимальное количество потоков за вызов: 1024\n",
         "",
         // 16 GiB do not fit the device's 8.
-        "gpurand: ошибка CUDA при выделении памяти на устройстве: out of memory\n"}},
+        expected::kDeviceOutOfMemory}},
       {"OnAStandInRuntimeWithoutADevice",
        {standIn, {}},
-       "",
-       {tests::emulatedReport(), tests::cudaUnavailable("no CUDA-capable device is detected"),
-        tests::kLaunchRefused}},
+       {expected::emulatedReport(), expected::cudaUnavailable("no CUDA-capable device is detected"),
+        kLaunchRefused}},
   };
 }
 
@@ -92,9 +98,7 @@ bool isPrintedValue(const std::string& line, char separator) {
 }
 
 TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
-  const Serving& serving = GetParam();
-  if (!serving.reportUnknown.empty()) GTEST_SKIP() << serving.reportUnknown;
-  tests::expectOutcomes(serving.program, serving.texts, {Locale::C, Locale::Russian});
+  tests::expectOutcomes(GetParam().program, GetParam().texts, {Locale::C, Locale::Russian});
 }
 
 TEST_P(EndToEnd, PrintsThreadCountNumbersWithTheLocalesSeparator) {
@@ -140,13 +144,13 @@ TEST_P(EndToEnd, WritesTheLastNumberInFullToAFile) {
 }
 
 TEST_P(EndToEnd, AFailedWriteIsAFailure) {
+  // Where the device is not known here, the report's standard error is the one of a run that
+  // writes its report.
+  const std::string reportErr =
+      GetParam().texts.report ? GetParam().texts.reportErr : run({"-i"}).err;
   const std::pair<std::vector<std::string>, std::string> outcomes[] = {
-      {{}, ""},
-      {{"-h"}, ""},
-      {{"-v"}, ""},
-      {{"word"}, ""},
-      {{"-i"}, GetParam().texts.reportErr},
-      {{"-b", "1", "-t", "1024"}, ""}};
+      {{}, ""},       {{"-h"}, ""},        {{"-v"}, ""},
+      {{"word"}, ""}, {{"-i"}, reportErr}, {{"-b", "1", "-t", "1024"}, ""}};
   for (const auto& [arguments, before] : outcomes) {
     const tests::ProgramResult result = run(arguments, Locale::C, "/dev/full");
     EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(arguments);
@@ -154,12 +158,107 @@ TEST_P(EndToEnd, AFailedWriteIsAFailure) {
   }
 }
 
+// The numbers change from run to run; their digits do not matter here.
+std::string withoutDigits(std::string text) {
+  for (char& c : text) {
+    if (c >= '0' && c <= '9') c = '0';
+  }
+  return text;
+}
+
+// Through the preloaded standard output that counts its writes and fails a chosen one.
+tests::ProgramResult runCountingWrites(tests::Program program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& settings) {
+  program.environment.push_back(std::string("LD_PRELOAD=") + tests::build::kFailingWrites);
+  program.environment.insert(program.environment.end(), settings.begin(), settings.end());
+  return tests::run(program, arguments);
+}
+
+std::string skipWithoutPreloading() {
+#ifdef __SANITIZE_ADDRESS__
+  return "AddressSanitizer's runtime must come first, before any preloaded library";
+#endif
+  if (tests::startsThroughEmulator()) return "the library would be preloaded into the emulator";
+  return "";
+}
+
+const std::vector<std::string> kOutcomesOnStandardOutput[] = {
+    {}, {"-h"}, {"-v"}, {"word"}, {"-i"}, {"-b", "1", "-t", "1024"},
+};
+
+// A failed write, whether it lasts (a full disk, a closed pipe) or not (a non-blocking pipe
+// that is full for a moment), ends the output there: what arrives is the start of the output.
+TEST_P(EndToEnd, OutputStopsAtItsFirstFailedWrite) {
+  if (const std::string why = skipWithoutPreloading(); !why.empty()) GTEST_SKIP() << why;
+  const std::pair<int, const char*> errors[] = {
+      {EAGAIN, "Resource temporarily unavailable"},
+      {ENOSPC, "No space left on device"},
+      {EPIPE, "Broken pipe"},
+  };
+  const tests::ScratchFolder scratch;
+  const std::string countFile = scratch.file("writes");
+  for (const std::vector<std::string>& arguments : kOutcomesOnStandardOutput) {
+    const std::string shown = ::testing::PrintToString(arguments);
+    const tests::ProgramResult normal =
+        runCountingWrites(GetParam().program, arguments, {"GPURAND_COUNT_WRITES=" + countFile});
+    ASSERT_EQ(normal.exitStatus, 0) << shown << ": " << normal.err;
+    const int writes = std::stoi(tests::readFile(countFile));
+    std::vector<int> failing{1, 2, writes};
+    failing.erase(std::remove_if(failing.begin(), failing.end(), [&](int k) { return k > writes; }),
+                  failing.end());
+    failing.erase(std::unique(failing.begin(), failing.end()), failing.end());
+    for (const int k : failing) {
+      for (const auto& [error, reason] : errors) {
+        const tests::ProgramResult result =
+            runCountingWrites(GetParam().program, arguments,
+                              {"GPURAND_FAIL_WRITE=" + std::to_string(k),
+                               "GPURAND_FAIL_WRITE_ERRNO=" + std::to_string(error)});
+        const std::string what = shown + ", write " + std::to_string(k) + " of " +
+                                 std::to_string(writes) + " failing with " + reason;
+        EXPECT_EQ(result.exitStatus, 1) << what;
+        EXPECT_EQ(result.err, normal.err + expected::writeFailure(reason)) << what;
+        EXPECT_LT(result.out.size(), normal.out.size()) << what;
+        EXPECT_EQ(withoutDigits(result.out), withoutDigits(normal.out).substr(0, result.out.size()))
+            << what;
+        if (k == 1) {
+          EXPECT_EQ(result.out, "") << what;
+        }
+      }
+    }
+  }
+}
+
+// A reader of a pipe receives each line of the manual's prose as it is written, and the one
+// line of the version and of the missing arguments at once; the rest comes in one write.
+TEST_P(EndToEnd, WritesLineByLineWhereItPromisesTo) {
+  if (const std::string why = skipWithoutPreloading(); !why.empty()) GTEST_SKIP() << why;
+  const std::pair<std::vector<std::string>, int> texts[] = {
+      {{"-h"}, 9 + 1 + 1},  // nine lines of prose, the empty line, then the option list
+      {{"-v"}, 1},
+      {{"word"}, 1},
+  };
+  const tests::ScratchFolder scratch;
+  const std::string countFile = scratch.file("writes");
+  for (const auto& [arguments, writes] : texts) {
+    const tests::ProgramResult result =
+        runCountingWrites(GetParam().program, arguments, {"GPURAND_COUNT_WRITES=" + countFile});
+    EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(std::stoi(tests::readFile(countFile)), writes) << ::testing::PrintToString(arguments);
+  }
+}
+
 // The smallest address space, to 4 KiB, in which a run prints its number; it depends on the
-// build, so it is measured.
+// build, so it is measured. Below it, the run is refused in order: a death by a signal is a
+// failure of its own, except before main with the CUDA runtime built in, which is beyond the
+// program.
 std::size_t smallestAddressSpaceForARun() {
   const auto printsANumber = [](std::size_t bytes) {
     const tests::ProgramResult result =
         tests::runGpurandWithAddressSpace({"-b", "1", "-t", "1"}, bytes);
+    if (!tests::build::kCudaRuntimeBuiltIn) {
+      EXPECT_LT(result.exitStatus, 128) << "killed in an address space of " << bytes << " bytes";
+    }
     return result.exitStatus == 0 && isPrintedValue(result.out, '.');
   };
   std::size_t tooSmall = std::size_t{1} << 20;
@@ -193,32 +292,42 @@ TEST(EndToEnd, EndsInOrderWhenMemoryRunsOut) {
     const char* what;
     std::vector<std::string> arguments;
     std::size_t bytes;
-    bool printsANumber;
+    std::string err;  // "" where it prints its number
   };
   std::vector<Limited> cases = {
-      {"many empty arguments", manyEmpty, run + 2048 * kKiB, true},
-      {"a long rejected value", {"-b", controlBytes}, run + 384 * kKiB, false},
+      {"many empty arguments", manyEmpty, run + 2048 * kKiB, ""},
+      {"a long rejected value", {"-b", controlBytes}, run + 384 * kKiB, expected::kOutOfMemory},
+      // 800 MB on the device, asked for before the launch that would refuse the thread count.
+      {"a device buffer beyond the address space",
+       {"-b", "1", "-t", "100000000"},
+       run + 64 * 1024 * kKiB,
+       expected::kDeviceOutOfMemory},
   };
   // The CUDA runtime's own start-up, before main, does not survive a failed allocation.
   if (!tests::build::kCudaRuntimeBuiltIn) {
     // Too small for the C++ runtime's reserve for exceptions, allocated before main.
-    cases.push_back({"no room for exceptions", {"-b", "1", "-t", "1"}, run - 40 * kKiB, false});
+    cases.push_back({"no room for exceptions",
+                     {"-b", "1", "-t", "1"},
+                     run - 40 * kKiB,
+                     expected::kOutOfMemory});
   }
   for (const Limited& c : cases) {
     const tests::ProgramResult result = runGpurandWithAddressSpace(c.arguments, c.bytes);
-    if (c.printsANumber) {
+    if (c.err.empty()) {
       EXPECT_EQ(result.exitStatus, 0) << c.what;
       EXPECT_EQ(result.err, "") << c.what;
       EXPECT_TRUE(isPrintedValue(result.out, '.')) << c.what << ": [" << result.out << "]";
     } else {
       EXPECT_EQ(result.exitStatus, 1) << c.what;
-      EXPECT_EQ(result.err, "gpurand: недостаточно памяти\n") << c.what;
+      EXPECT_EQ(result.err, c.err) << c.what;
       EXPECT_EQ(result.out, "") << c.what;
     }
   }
 }
 
-TEST_P(EndToEnd, AnEmptyArgumentVectorShowsTheUsage) {
+// Neither an empty argument vector nor a program name that looks like an option (as the
+// shell's `exec -a -v gpurand` gives it) is taken for an argument.
+TEST_P(EndToEnd, TheProgramNameIsNeverScanned) {
   if (tests::startsThroughEmulator()) {
     GTEST_SKIP() << "the emulator always hands the program its path as argv[0]";
   }
@@ -226,6 +335,18 @@ TEST_P(EndToEnd, AnEmptyArgumentVectorShowsTheUsage) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, run({}).out);
   EXPECT_EQ(result.out.rfind("Для работы приложения", 0), 0u);
+
+  const std::pair<std::string, std::vector<std::string>> named[] = {
+      {"-v", {"word"}},
+      {"--help", {"-b", "2"}},
+      {"-b", {"4", "-t", "1"}},
+  };
+  for (const auto& [name, arguments] : named) {
+    const tests::ProgramResult missing = tests::runNamed(GetParam().program, name, arguments);
+    EXPECT_EQ(missing.exitStatus, 0) << name;
+    EXPECT_EQ(missing.out, expected::kMissingArguments) << name;
+    EXPECT_EQ(missing.err, "") << name;
+  }
 }
 
 }  // namespace

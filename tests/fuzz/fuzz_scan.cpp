@@ -15,11 +15,11 @@
 #include "cli/messages.hpp"
 #include "cli/scan.hpp"
 #include "tests/fuzz/shown_form.hpp"
-#include "tests/fuzz/unicode_data.hpp"
+#include "tests/support/unicode_data.hpp"
 
 namespace {
 
-fuzz::UnshownCodePoints unshownCodePoints;
+tests::CodePointShowing codePointShowing;
 
 [[noreturn]] void finding(const std::string& what) {
   std::fprintf(stderr, "fuzz_scan: %s\n", what.c_str());
@@ -33,7 +33,7 @@ bool isValueOption(const std::string& option) {
 
 void checkShownForm(const std::string& value) {
   const std::string problem =
-      fuzz::judgeShownForm(cli::escapeArgument(value), value, unshownCodePoints);
+      fuzz::judgeShownForm(cli::escapeArgument(value), value, codePointShowing);
   if (!problem.empty()) finding("the escape of an argument: " + problem);
 }
 
@@ -65,12 +65,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   std::string problem;
-  std::optional<fuzz::UnshownCodePoints> unshown = fuzz::readUnshownCodePoints(folder, problem);
-  if (!unshown) {
+  std::optional<tests::CodePointShowing> showing = tests::readCodePointShowing(folder, problem);
+  if (!showing) {
     std::fprintf(stderr, "fuzz_scan: %s\n", problem.c_str());
     std::exit(1);
   }
-  unshownCodePoints = std::move(*unshown);
+  codePointShowing = std::move(*showing);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace fuzz {
 namespace {
@@ -121,22 +122,41 @@ std::size_t decodeEscape(std::string_view text, std::string& decoded) {
 }  // namespace
 
 std::string judgeShownForm(std::string_view shown, std::string_view value,
-                           const UnshownCodePoints& unshown) {
+                           const tests::CodePointShowing& showing) {
   std::string decoded;
+  // For each byte of decoded, whether an escape gave it.
+  std::vector<bool> fromAnEscape;
   for (std::size_t i = 0; i < shown.size();) {
     if (shown[i] == '\\') {
       const std::size_t length = decodeEscape(shown.substr(i + 1), decoded);
       if (length == 0) return "an escape that bash reads otherwise at byte " + std::to_string(i);
+      fromAnEscape.resize(decoded.size(), true);
       i += 1 + length;
       continue;
     }
     const std::optional<Decoded> character = decodeUtf8(shown.substr(i));
     if (!character) return "a byte that is no UTF-8 left raw at byte " + std::to_string(i);
-    if (unshown[character->point]) return "U+" + hex(character->point, 4) + " left raw";
+    if (showing[character->point] == tests::Showing::Escaped) {
+      return "U+" + hex(character->point, 4) + " left raw";
+    }
     decoded.append(shown.substr(i, character->length));
+    fromAnEscape.resize(decoded.size(), false);
     i += character->length;
   }
   if (decoded != value) return "the shown form does not decode back to the value";
+  // The value's characters in the order the escape meets them: one that may be shown is raw.
+  for (std::size_t i = 0; i < value.size();) {
+    const std::optional<Decoded> character = decodeUtf8(value.substr(i));
+    if (!character) {
+      ++i;
+      continue;
+    }
+    const bool escaped = fromAnEscape[i];
+    if (escaped && character->point != U'\\' && showing[character->point] == tests::Showing::Raw) {
+      return "U+" + hex(character->point, 4) + " escaped needlessly";
+    }
+    i += character->length;
+  }
   return "";
 }
 

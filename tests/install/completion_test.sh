@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# What the bash completion offers after each kind of word.
+# What the bash completion offers after each kind of word. Usage: completion_test.sh FILE,
+# the completion sourced as it is; or completion_test.sh --installed, the installed one
+# loaded by bash-completion, as its loader does at the first Tab after gpurand.
 set -euo pipefail
-# shellcheck source=/dev/null
-source "$1"
+if [ "$1" = --installed ]; then
+  # bash-completion reads variables that it has not set.
+  set +u
+  # shellcheck source=/dev/null
+  source /usr/share/bash-completion/bash_completion
+  # 124 asks bash to complete again, with what the loader has registered.
+  _completion_loader gpurand || [ $? -eq 124 ]
+  set -u
+  if [ "$(declare -F _gpurand)" != _gpurand ]; then
+    echo "FAIL: bash-completion loads no _gpurand"
+    exit 1
+  fi
+else
+  # shellcheck source=/dev/null
+  source "$1"
+fi
 failed=0
 
 offers() {

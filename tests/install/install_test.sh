@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs a build into a temporary prefix, as a user installs into ~/.local, and runs what
-# was installed. Usage: install_test.sh BUILD_DIR VERSION [EMULATOR...]; a cross build's
-# program runs through the emulator.
+# was installed. Usage: install_test.sh CMAKE BUILD_DIR VERSION [EMULATOR...]: CMAKE is the
+# one that runs the tests (a CMake from PyPI need not be on PATH); a cross build's program
+# runs through the emulator.
 set -euo pipefail
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
-build=$1
-version=$2
-shift 2
+cmake=$1
+build=$2
+version=$3
+shift 3
 emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --install "$build" --prefix "$work/prefix"
+"$cmake" --install "$build" --prefix "$work/prefix"
 installed=$work/prefix/bin/gpurand
 [ -x "$installed" ] || fail "no $installed"
 [ "$("${emulator[@]}" "$installed" -v)" = "v$version" ] || fail "the installed program's version line"

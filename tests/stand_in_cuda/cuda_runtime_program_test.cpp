@@ -12,7 +12,7 @@
 #include "generation/cuda_rand_thread.hpp"
 #include "generation/xorwow.hpp"
 #include "tests/build_facts.hpp"
-#include "tests/support/outcomes.hpp"
+#include "tests/support/expected_messages.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -226,7 +226,7 @@ TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
   };
   for (const auto& [setup, reason] : cases) {
     const Outcome outcome = runOnStandIn(setup, {"-i"});
-    EXPECT_EQ(outcome.result.out, tests::emulatedReport()) << reason;
+    EXPECT_EQ(outcome.result.out, tests::expected::emulatedReport()) << reason;
     EXPECT_EQ(outcome.result.err, "gpurand: CUDA недоступна: " + reason +
                                       "; работает эмуляция устройства на процессоре\n");
     EXPECT_EQ(outcome.result.exitStatus, 0) << reason;

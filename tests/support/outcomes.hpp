@@ -10,21 +10,9 @@
 #include "tests/support/run_program.hpp"
 
 // The program's outcomes, one table for every device that a test run has: the emulated
-// device, the stand-in runtime's, a GPU or the simulator. Each device adds its own texts.
+// device, the stand-in runtime's, a GPU or the simulator. Each device adds its own texts; the
+// messages are those of tests/support/expected_messages.hpp.
 namespace tests {
-
-extern const std::string kVersionLine;
-extern const std::string kMissingArguments;
-extern const std::string kLaunchRefused;
-
-// The message for a value of `option` that is no integer, shown as the message shows it.
-std::string rejectedValue(const std::string& option, const std::string& shown);
-
-// The report of the emulated device, which has as many multiprocessors as the CPU has threads.
-std::string emulatedReport();
-
-// The note on standard error where the CUDA runtime, built in, does not serve.
-std::string cudaUnavailable(const std::string& reason);
 
 // What a device prints where devices differ; a text not known here leaves out the outcomes
 // that show it.

@@ -121,6 +121,13 @@ ProgramResult runWithoutProgramName(const Program& program) {
   return spawn(program.path, {}, program.environment, Locale::C, std::nullopt);
 }
 
+ProgramResult runNamed(const Program& program, const std::string& name,
+                       const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{name};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return spawn(program.path, std::move(words), program.environment, Locale::C, std::nullopt);
+}
+
 ProgramResult runGpurandWithAddressSpace(const std::vector<std::string>& arguments,
                                          std::size_t bytes) {
   std::vector<std::string> words{"prlimit", "--as=" + std::to_string(bytes), "--", build::kProgram};

@@ -41,6 +41,10 @@ ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale local
 // The same with an argument vector that holds nothing, not even the program name.
 ProgramResult runWithoutProgramName(const Program& program);
 
+// The same with `name` as the program name, argv[0], as the shell's `exec -a` gives it.
+ProgramResult runNamed(const Program& program, const std::string& name,
+                       const std::vector<std::string>& arguments);
+
 // Whether a cross build starts the program through an emulator, which cannot start it with
 // an empty argument vector.
 bool startsThroughEmulator();

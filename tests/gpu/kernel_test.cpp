@@ -8,23 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "generation/cuda_rand_gpu.cuh"
-#include "generation/cuda_rand_thread.hpp"
+#include "tests/gpu/fixed_counter_kernel.hpp"
 #include "tests/support/fixed_counter_threads.hpp"
 #include "tests/support/xorwow_reference.hpp"
 
 namespace {
-
-__device__ std::int32_t fixedCounter;
-
-struct FixedGpuCounter {
-  __device__ static std::int32_t read() { return fixedCounter; }
-};
-
-__global__ void runFixedCounterThreads(double* buffer) {
-  generation::runCudaRandThread<generation::GpuServices<FixedGpuCounter>>(
-      buffer, {blockIdx.x, blockDim.x, threadIdx.x});
-}
 
 #define ASSERT_CUDA(call)                                         \
   do {                                                            \
@@ -61,10 +49,9 @@ TEST_F(GpuKernel, FixedCounterValuesEqualTheEmulatedDevicesBitForBit) {
     }
 
     std::vector<double> got(elements, kUntouched);
-    ASSERT_CUDA(cudaMemcpyToSymbol(fixedCounter, &counter, sizeof counter));
+    ASSERT_CUDA(tests::setFixedCounter(counter));
     ASSERT_CUDA(cudaMemcpy(device, got.data(), elements * sizeof(double), cudaMemcpyHostToDevice));
-    runFixedCounterThreads<<<kBlocks, kThreads>>>(device + kGuard);
-    ASSERT_CUDA(cudaGetLastError());
+    ASSERT_CUDA(tests::launchFixedCounterThreads(device + kGuard, kBlocks, kThreads));
     ASSERT_CUDA(cudaMemcpy(got.data(), device, elements * sizeof(double), cudaMemcpyDeviceToHost));
 
     for (std::size_t i = 0; i < elements; ++i) {
