@@ -90,7 +90,6 @@ if [ "$debian_cuda" = yes ]; then
   in_root root debian-cuda <<'STEP'
 tar -xzf gpurand.tar.gz
 bash gpurand/.ci/install_cuda_toolkits --sources-only >/dev/null
-. gpurand/.ci/lib.sh
 apt_get install -y --no-install-recommends nvidia-cuda-toolkit >/dev/null
 rm -r gpurand
 STEP
@@ -214,7 +213,6 @@ printf 'cd gpurand\n%s\n%s\n' "$(sed -n 2p <<<"$main_job")" "$as_user" |
 # A new login, in which ~/.profile finds ~/.local/bin.
 echo "=== man-db and bash-completion for the user's checks, as root"
 in_root root user-tools <<'STEP'
-. gpurand/.ci/lib.sh
 apt_get install -y man-db bash-completion >/dev/null
 STEP
 in_root tester user-installed <<'STEP'
