@@ -8,8 +8,8 @@
 # that the builder which GPURAND_GPU_SIMULATOR_BUILDER names builds into
 # build-gpu-simulator/gpgpu-sim (run as `BUILDER DEST`, printing the folder of its
 # libcudart.so last; as root it installs what its build lacks).
-# Names each configuration with its result, and fails unless every gpu-labelled test ran and
-# passed on every one: a skipped one fails it too.
+# Names each configuration with its result, as ctest's JUnit file gives it, and fails unless
+# every gpu-labelled test ran and passed on every one: a skipped one fails it too.
 set -euo pipefail
 # Both variables may name folders relative to where the script was started.
 simulator=${GPGPUSIM_ROOT:+$(realpath -m "$GPGPUSIM_ROOT")}
@@ -19,12 +19,6 @@ cd "$(dirname "$0")/.."
 . .ci/lib.sh
 
 build="build-gpu-simulator"
-
-if ! { [ -x /usr/bin/nvcc ] && /usr/bin/nvcc --version | grep -q 'release 11\.'; }; then
-  fail "Debian's CUDA 11.8 (/usr/bin/nvcc) is not installed: enable contrib non-free in" \
-    "APT's sources, then apt-get install --no-install-recommends nvidia-cuda-toolkit" \
-    "nvidia-cuda-toolkit-gcc"
-fi
 
 if [ -n "$simulator" ]; then
   compgen -G "$simulator/lib/*/*/release/libcudart.so" >/dev/null ||
@@ -46,41 +40,34 @@ done
 [ ${#configs[@]} -gt 0 ] ||
   fail "GPGPU-Sim ($simulator) has no configs/tested-cfgs/*/gpgpusim.config"
 
-# CUDA 13's headers in /usr/local/include would come before 11.8's own: as root the build
-# runs with /usr/local hidden in a private mount namespace.
-hide_usr_local=()
-if [ "$(id -u)" = 0 ]; then
-  hide_usr_local=(without_usr_local)
-elif [ -e /usr/local/include/cuda_runtime.h ]; then
-  fail "CUDA headers in /usr/local/include shadow CUDA 11.8's: run this as root, which hides them"
-fi
-
 # The tests and the simulator's runs keep their files in folders of their own under TMPDIR;
 # this run gives them one of its own and fails if they leave anything in it.
 private_tmpdir gpurand-check-gpu-simulator
 
 mkdir -p "$build"
-log=$build/gpu-tests.log
+junit=$PWD/$build/gpu-tests.xml
 echo "=== the gpu-simulator preset: the gpu tests on GPGPU-Sim ($simulator)," \
   "configurations ${configs[*]}"
 on_every_core
 export GPGPUSIM_ROOT=$simulator
+# CUDA 13's headers in /usr/local/include would come before 11.8's own. The preset names
+# Debian's CUDA 11.8, which its build requires, and the JUnit file that ctest writes.
 status=0
-"${hide_usr_local[@]}" cmake --workflow --preset gpu-simulator | tee "$log" || status=$?
+rm -f "$junit"
+usr_local_hidden_if_needed cmake --workflow --preset gpu-simulator || status=$?
 
-# Each configuration's test, as ctest reports it: "Passed", or "Failed", "Skipped", ...
+# Each configuration's test, as ctest's JUnit file reports it.
 echo "=== the gpu tests on each configuration of GPGPU-Sim"
+[ -e "$junit" ] || fail "the gpu-simulator preset wrote no $junit (exit $status)"
+results=$(junit_results "$junit")
 failed=()
 for config in "${configs[@]}"; do
-  line=$(grep -E "Test +#[0-9]+: OnGpuSimulator\.$config " "$log" || true)
-  result=$(sed -E 's/.* \.+ *(\*\*\*)?//; s/ +/ /g' <<<"$line")
+  result=$(awk -v name="OnGpuSimulator.$config" '$1 == name { print $2 }' <<<"$results")
   echo "$config: ${result:-not run}"
-  [[ $result == Passed* ]] || failed+=("$config")
+  [ "$result" = passed ] || failed+=("$config")
 done
 [ ${#failed[@]} -eq 0 ] || fail "the gpu tests did not all pass on ${failed[*]}"
-if [ "$status" -ne 0 ] || grep -q 'The following tests did not run' "$log"; then
+if [ "$status" -ne 0 ] || grep -qv ' passed$' <<<"$results"; then
   fail "the gpu-simulator preset failed or skipped tests (see above)"
 fi
-grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$log" ||
-  fail "the gpu-labelled tests did not all pass"
 nothing_left_behind "the gpu tests"

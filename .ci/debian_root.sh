@@ -74,10 +74,11 @@ debian_root() {
 
 # Runs the script on standard input as USER in a fresh login shell in the root, with the
 # variables named in DEBIAN_ROOT_KEEP (comma-separated) kept. The script is a file, and the
-# shell's standard input is closed: apt-get and dpkg may read from it.
+# shell's standard input is closed: apt-get and dpkg may read from it. It can call lib.sh's
+# apt_get, which waits for another run's lock as it does here.
 in_root() {
   local user=$1 step=$2
-  cat >"$root/opt/steps/$step.sh"
+  { declare -f apt_get; cat; } >"$root/opt/steps/$step.sh"
   chmod 644 "$root/opt/steps/$step.sh"
   chroot "$root" runuser -l "$user" -w "${DEBIAN_ROOT_KEEP:-DEBIAN_FRONTEND}" \
     -c "bash -eo pipefail /opt/steps/$step.sh" </dev/null

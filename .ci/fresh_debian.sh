@@ -89,8 +89,8 @@ if [ "$debian_cuda" = yes ]; then
   echo "=== Debian's CUDA toolkit, from contrib non-free"
   in_root root debian-cuda <<'STEP'
 tar -xzf gpurand.tar.gz
-bash gpurand/.ci/add_contrib_non_free >/dev/null
-apt-get -o DPkg::Lock::Timeout=1200 install -y --no-install-recommends nvidia-cuda-toolkit >/dev/null
+bash gpurand/.ci/install_cuda_toolkits --sources-only >/dev/null
+apt_get install -y --no-install-recommends nvidia-cuda-toolkit >/dev/null
 rm -r gpurand
 STEP
   configured="gpurand: CUDA runtime built in"
@@ -141,8 +141,9 @@ else
   in_root root cuda-checks <<'STEP'
 cd gpurand
 checks='^(Kernel\.ResourcesAndMemoryAccesses|CurandHeader\.DrawsAndUniformDoublesAgreeBitForBit)$'
-ctest --test-dir build-cuda -R "$checks" | tee checks.log
-[ "$(grep -c ' Passed ' checks.log)" -eq 2 ]
+ctest --test-dir build-cuda -R "$checks" --output-junit "$PWD/checks.xml"
+# Both ran: a skipped test is "notrun" in ctest's JUnit file.
+[ "$(grep -c 'status="run"' checks.xml)" -eq 2 ]
 STEP
 fi
 # The README's block that builds and installs a package (gpurand or gpurand-cuda), then its
@@ -212,7 +213,7 @@ printf 'cd gpurand\n%s\n%s\n' "$(sed -n 2p <<<"$main_job")" "$as_user" |
 # A new login, in which ~/.profile finds ~/.local/bin.
 echo "=== man-db and bash-completion for the user's checks, as root"
 in_root root user-tools <<'STEP'
-apt-get -o DPkg::Lock::Timeout=1200 install -y man-db bash-completion >/dev/null
+apt_get install -y man-db bash-completion >/dev/null
 STEP
 in_root tester user-installed <<'STEP'
 . gpurand/tests/support/checks.sh

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # What the drivers in .ci/ share, sourced by them: fail (tests/support/checks.sh), apt-get,
-# the Debian packages that a driver needs, /usr/local hidden, a TMPDIR of a run's own, and
-# builds on every core.
+# the Debian packages that a driver needs, /usr/local hidden, ctest's verdicts from its JUnit
+# file, a TMPDIR of a run's own, and builds on every core.
 
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../tests/support/checks.sh"
@@ -57,6 +57,37 @@ need_packages() {
 # /usr/include.
 without_usr_local() {
   unshare --mount sh -c 'mount -t tmpfs tmpfs /usr/local && exec "$@"' sh "$@"
+}
+
+# Runs a command with /usr/local hidden where this run can hide it (as root); otherwise as it
+# is, unless CUDA headers in /usr/local/include would shadow the toolkit's.
+usr_local_hidden_if_needed() {
+  if [ "$(id -u)" = 0 ]; then
+    without_usr_local "$@"
+  elif [ -e /usr/local/include/cuda_runtime.h ]; then
+    fail "CUDA headers in /usr/local/include shadow the toolkit's:" \
+      "run this as root, which hides them"
+  else
+    "$@"
+  fi
+}
+
+# Each test of a JUnit file that ctest wrote, a line each: its name and "passed", "failed"
+# or "skipped" (ctest's notrun: skipped, disabled or not found).
+junit_results() {
+  python3 - "$1" <<'RESULTS'
+import sys
+import xml.etree.ElementTree as tree
+
+for case in tree.parse(sys.argv[1]).iter("testcase"):
+    if case.find("failure") is not None or case.find("error") is not None:
+        result = "failed"
+    elif case.find("skipped") is not None or case.get("status") != "run":
+        result = "skipped"
+    else:
+        result = "passed"
+    print(case.get("name"), result)
+RESULTS
 }
 
 # Gives the tests that this run starts a folder of their own as TMPDIR, removed at exit:

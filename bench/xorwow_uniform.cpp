@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "gpu/xorwow.hpp"
+#include "generation/xorwow.hpp"
 
 int main() {
   constexpr std::size_t kChunk = 4096;
@@ -15,8 +15,8 @@ int main() {
   std::size_t count;
   while ((count = std::fread(seeds, sizeof seeds[0], kChunk, stdin)) > 0) {
     for (std::size_t i = 0; i < count; ++i) {
-      gpu::xorwow::State state = gpu::xorwow::seeded(seeds[i]);
-      values[i] = gpu::xorwow::uniformDouble(state);
+      generation::xorwow::State state = generation::xorwow::seeded(seeds[i]);
+      values[i] = generation::xorwow::uniformDouble(state);
     }
     if (std::fwrite(values, sizeof values[0], count, stdout) != count) return 1;
   }

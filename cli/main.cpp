@@ -15,7 +15,7 @@
 #include "cli/scan.hpp"
 #include "cli/texts.hpp"
 #include "generation/run.hpp"
-#include "gpu/platform.hpp"
+#include "gpu/serving_platform.hpp"
 #include "report/device_report.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "cli/command.hpp"
 #include "generation/run.hpp"
-#include "gpu/platform.hpp"
+#include "gpu/cuda_runtime_platform.hpp"
 #include "report/device_report.hpp"
 
 // The program's error messages, written to standard error in Russian.

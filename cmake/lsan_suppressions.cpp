@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // LeakSanitizer's suppressions for NVIDIA's libraries in the sanitized CUDA build, compiled
-// into every program that links gpurand_core, so that they hold however a program starts: the
-// tests start gpurand with an environment of their own, and GoogleTest's discovery runs the
+// once into every program that links gpurand_cli, so that they hold however a program starts:
+// the tests start gpurand with an environment of their own, and GoogleTest's discovery runs the
 // test programs at build time. CUDA 11.8's runtime leaves allocations of the driver library
 // (libcuda.so.1) unreleased at exit and unloads that library first, so their frames show as
 // an unknown module under the static runtime's own functions, all named __cudart<number>.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "generation/cuda_rand.hpp"
+#include "generation/cuda_rand_emulated.hpp"
 #include "generation/cuda_rand_gpu.cuh"
 #include "generation/cuda_rand_thread.hpp"
 
@@ -10,6 +11,8 @@ __global__ void cudaRand(double* buffer) {
 
 namespace generation {
 
-const void* cudaRandHostStub() { return reinterpret_cast<const void*>(&cudaRand); }
+gpu::Kernel cudaRandKernel() {
+  return {reinterpret_cast<const void*>(&cudaRand), &runCudaRandOnEmulatedDevice};
+}
 
 }  // namespace generation

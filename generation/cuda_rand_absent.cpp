@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "generation/cuda_rand.hpp"
+#include "generation/cuda_rand_emulated.hpp"
 
 // Linked instead of the compiled kernel when the program is built without CUDA.
 namespace generation {
 
-const void* cudaRandHostStub() { return nullptr; }
+gpu::Kernel cudaRandKernel() { return {nullptr, &runCudaRandOnEmulatedDevice}; }
 
 }  // namespace generation

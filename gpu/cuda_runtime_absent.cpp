@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gpu/platform.hpp"
+#include "gpu/cuda_runtime_platform.hpp"
 
 // Linked instead of the CUDA runtime platform when the program is built without CUDA.
 namespace gpu {

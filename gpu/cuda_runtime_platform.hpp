@@ -2,13 +2,44 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "gpu/platform.hpp"
 
-// Only a build with the CUDA runtime built in defines it.
+// The real CUDA runtime. A build without it links cuda_runtime_absent.cpp, which defines
+// queryCudaRuntimeDevices alone.
 namespace gpu {
 
-// The real CUDA runtime.
+// Why the CUDA runtime, built in, does not serve.
+struct CudaUnavailable {
+  enum class Reason {
+    NoDevice,      // the device count is 0, without an error
+    NoDriver,      // no driver library could be loaded
+    DriverTooOld,  // the driver supports an older CUDA than the runtime needs
+    RuntimeError,  // anything else, in the runtime's words
+  };
+  Reason reason = Reason::NoDevice;
+  // The runtime's own text for the failed device count.
+  const char* errorText = "";
+  // As cudaDriverGetVersion and cudaRuntimeGetVersion give them, 1000 × major + 10 × minor;
+  // known for DriverTooOld.
+  int driverVersion = 0;
+  int runtimeVersion = 0;
+};
+
+// The CUDA runtime's answer to the device count, asked once: the runtime with its devices, or
+// no platform and why.
+struct CudaRuntimeDevices {
+  std::unique_ptr<Platform> platform;
+  int count = 0;
+  CudaUnavailable unavailable;
+};
+
+// nullopt where the program is built without the CUDA runtime. Throws std::bad_alloc where the
+// runtime ran out of memory answering, as its property query does: that is no missing device.
+std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices();
+
+// Only a build with the CUDA runtime built in defines it.
 std::unique_ptr<Platform> makeCudaRuntimePlatform();
 
 }  // namespace gpu

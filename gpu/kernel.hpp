@@ -13,13 +13,6 @@ struct LaunchShape {
   std::uint32_t threadsPerBlock = 0;
 };
 
-// One thread's place in a launch: blockIdx.x, blockDim.x and threadIdx.x.
-struct ThreadPosition {
-  std::uint32_t blockIndex;
-  std::uint32_t blockSize;
-  std::uint32_t threadIndex;
-};
-
 // A kernel whose one argument is a buffer of doubles, as each device runs it.
 struct Kernel {
   // The host-side stub under which the CUDA runtime registered the kernel; null where the

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "gpu/kernel.hpp"
@@ -45,46 +43,5 @@ class Platform {
   // Called from destructors, also while an exception unwinds.
   virtual Status release(double* deviceBuffer) noexcept = 0;
 };
-
-// Why the CUDA runtime, built in, does not serve.
-struct CudaUnavailable {
-  enum class Reason {
-    NoDevice,      // the device count is 0, without an error
-    NoDriver,      // no driver library could be loaded
-    DriverTooOld,  // the driver supports an older CUDA than the runtime needs
-    RuntimeError,  // anything else, in the runtime's words
-  };
-  Reason reason = Reason::NoDevice;
-  // The runtime's own text for the failed device count.
-  const char* errorText = "";
-  // As cudaDriverGetVersion and cudaRuntimeGetVersion give them, 1000 × major + 10 × minor;
-  // known for DriverTooOld.
-  int driverVersion = 0;
-  int runtimeVersion = 0;
-};
-
-// The CUDA runtime's answer to the device count, asked once: the runtime with its devices, or
-// no platform and why.
-struct CudaRuntimeDevices {
-  std::unique_ptr<Platform> platform;
-  int count = 0;
-  CudaUnavailable unavailable;
-};
-
-// nullopt where the program is built without the CUDA runtime. Throws std::bad_alloc where the
-// runtime ran out of memory answering, as its property query does: that is no missing device.
-std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices();
-
-struct ServingPlatform {
-  std::unique_ptr<Platform> platform;
-  // Queried once, as the platform was chosen: the report and the generation run see the same.
-  int deviceCount = 0;
-  std::optional<CudaUnavailable> cudaUnavailable;
-};
-
-// The CUDA runtime when it is built in and reports a device, the emulated device where it
-// reports none; out of memory in its device count is std::bad_alloc, never the emulated device.
-// The entry calls this once, so one process never mixes the two.
-ServingPlatform chooseServingPlatform();
 
 }  // namespace gpu

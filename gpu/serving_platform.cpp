@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "gpu/serving_platform.hpp"
+
 #include "gpu/emulated_platform.hpp"
-#include "gpu/platform.hpp"
 
 namespace gpu {
 

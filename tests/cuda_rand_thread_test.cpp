@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gpu/xorwow.hpp"
+#include "generation/xorwow.hpp"
 #include "tests/support/fixed_counter_threads.hpp"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(SeedFrom, SignExtendsBothTerms) {
 
 TEST(GlobalThreadIndex, WrapsModuloTwoToTheThirtyTwo) {
   struct Case {
-    gpu::ThreadPosition position;
+    generation::ThreadPosition position;
     std::int32_t index;
   };
   const Case cases[] = {
@@ -56,8 +56,8 @@ TEST(GlobalThreadIndex, WrapsModuloTwoToTheThirtyTwo) {
 }
 
 double expectedValue(std::int32_t counter, std::int32_t index) {
-  gpu::xorwow::State state = gpu::xorwow::seeded(seedFrom(counter, index));
-  return gpu::xorwow::uniformDouble(state);
+  generation::xorwow::State state = generation::xorwow::seeded(seedFrom(counter, index));
+  return generation::xorwow::uniformDouble(state);
 }
 
 class CudaRandThread : public ::testing::Test {

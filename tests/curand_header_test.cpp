@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "generation/cuda_rand_thread.hpp"
-#include "gpu/xorwow.hpp"
+#include "generation/xorwow.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/xorwow_reference.hpp"
 
@@ -49,11 +49,12 @@ TEST(CurandHeader, DrawsAndUniformDoublesAgreeBitForBit) {
   for (const std::uint64_t seed : seedsToCompare()) {
     curandStateXORWOW theirs;
     curand_init(seed, 0, 0, &theirs);
-    gpu::xorwow::State ours = gpu::xorwow::seeded(seed);
-    ASSERT_EQ(bitsOf(gpu::xorwow::uniformDouble(ours)), bitsOf(curand_uniform_double(&theirs)))
+    generation::xorwow::State ours = generation::xorwow::seeded(seed);
+    ASSERT_EQ(bitsOf(generation::xorwow::uniformDouble(ours)),
+              bitsOf(curand_uniform_double(&theirs)))
         << std::hex << "seed 0x" << seed;
     for (int draw = 0; draw < 8; ++draw) {
-      ASSERT_EQ(gpu::xorwow::next(ours), curand(&theirs))
+      ASSERT_EQ(generation::xorwow::next(ours), curand(&theirs))
           << std::hex << "seed 0x" << seed << " draw " << draw;
     }
   }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gpu/emulated_clock.hpp"
+#include "generation/emulated_clock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@ namespace {
 // Each architecture reads a counter of its own, and must be let read it from user space;
 // a counter that stood still would give every run the same seeds.
 TEST(EmulatedClock, MovesOnAsTimePasses) {
-  const std::uint32_t before = gpu::emulatedClock();
+  const std::uint32_t before = generation::emulatedClock();
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_NE(gpu::emulatedClock(), before);
+  EXPECT_NE(generation::emulatedClock(), before);
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/build_facts.hpp"
 #include "tests/support/expected_messages.hpp"
+#include "tests/support/outcomes.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -24,30 +24,14 @@ using tests::lines;
 using tests::Locale;
 using tests::runGpurandWithAddressSpace;
 
-const std::string kVersionLine = "v" + std::string(tests::build::kVersion) + "\n";
-const std::string kMissing = "Не указаны необходимые аргументы. Подробнее -h\n";
 const std::string kWriteFailure = expected::writeFailure("No space left on device");
-
-std::string emulatedReport() {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  return "Количество устройств CUDA: 1\n\n"
-         "Название GPU: gpurand CPU emulation\n"
-         "Количество ядер CUDA: " +
-         std::to_string(192 * threads) +
-         "\n"
-         "Максимальное количество потоков за вызов: 1024\n";
-}
 
 // A build of the program on a device, and what it prints where the device shows.
 struct Serving {
   std::string name;
   tests::Program program;
-  // Why what the device prints is not known here, if it is not: the rows that show the device
-  // are left out then.
-  std::string deviceUnknown;
-  std::string report;        // -i
-  std::string reportErr;     // -i, on standard error
-  std::string hugeBlockErr;  // -b 1 -t 2147483647
+  // What the device prints; where it is not known here, the rows that show it are left out.
+  tests::DeviceTexts texts;
 };
 
 void PrintTo(const Serving& serving, std::ostream* out) { *out << serving.name; }
@@ -65,12 +49,13 @@ bool nvidiaDriverLoads() {
 // NVIDIA's driver is missing; the program on the stand-in runtime serves on the runtime's
 // device, or without one falls back.
 std::vector<Serving> servings() {
-  Serving shipped{"Shipped", tests::gpurand(), "", emulatedReport(), "", kLaunchRefused};
+  Serving shipped{"Shipped", tests::gpurand(), {expected::emulatedReport(), "", kLaunchRefused}};
   if (tests::build::kCudaRuntimeBuiltIn) {
     if (nvidiaDriverLoads()) {
-      shipped.deviceUnknown = "NVIDIA's driver is installed: which device serves is the machine's";
+      // NVIDIA's driver is installed: which device serves is the machine's.
+      shipped.texts = {std::nullopt, "", std::nullopt};
     } else {
-      shipped.reportErr = expected::kNoDriver;
+      shipped.texts.reportErr = expected::kNoDriver;
     }
   }
 
@@ -81,18 +66,15 @@ std::vector<Serving> servings() {
       shipped,
       {"OnAStandInDevice",
        {standIn, {"GPURAND_STAND_IN=device 7.0 80 1024 Stand-in Tesla V100"}},
-       "",
-       "Количество устройств CUDA: 1\n\nНазвание GPU: Stand-in Tesla V100\n"
-       "Количество ядер CUDA: 5120\nМаксимальное количество потоков за вызов: 1024\n",
-       "",
-       // 16 GiB do not fit the device's 8.
-       expected::kDeviceOutOfMemory},
+       {"Количество устройств CUDA: 1\n\nНазвание GPU: Stand-in Tesla V100\n"
+        "Количество ядер CUDA: 5120\nМаксимальное количество потоков за вызов: 1024\n",
+        "",
+        // 16 GiB do not fit the device's 8.
+        expected::kDeviceOutOfMemory}},
       {"OnAStandInRuntimeWithoutADevice",
        {standIn, {}},
-       "",
-       emulatedReport(),
-       expected::cudaUnavailable("no CUDA-capable device is detected"),
-       kLaunchRefused},
+       {expected::emulatedReport(), expected::cudaUnavailable("no CUDA-capable device is detected"),
+        kLaunchRefused}},
   };
 }
 
@@ -115,66 +97,8 @@ bool isPrintedValue(const std::string& line, char separator) {
   return line[0] == '0' || (line[0] == '1' && digits == "000000");
 }
 
-struct Expected {
-  std::vector<std::string> arguments;
-  std::string out;
-  std::string err;
-  int status;
-  bool showsTheDevice = false;
-};
-
 TEST_P(EndToEnd, OutcomesAreExactUnderBothLocales) {
-  const Serving& serving = GetParam();
-  const Expected cases[] = {
-      {{"-v"}, kVersionLine, "", 0},
-      {{"--version", "-b", "x"}, kVersionLine, "", 0},
-      {{"word"}, kMissing, "", 0},
-      {{"-b", "2"}, kMissing, "", 0},
-      {{"-b", "0", "-t", "0"}, kMissing, "", 0},
-      {{"-b", "2", "-t", "4", "-i"}, serving.report, serving.reportErr, 0, true},
-      {{"-i", "-h"}, serving.report, serving.reportErr, 0, true},
-      {{"-b", "abc", "-t", "4"},
-       "",
-       "gpurand: неверное значение опции -b: «abc» (нужно целое число от -2147483648 до "
-       "2147483647)\n",
-       2},
-      {{"-t", "-h"},
-       "",
-       "gpurand: неверное значение опции -t: «-h» (нужно целое число от -2147483648 до "
-       "2147483647)\n",
-       2},
-      {{"-b", "\x1b[31mRED\x1b[0m\nforged line", "-t", "1"},
-       "",
-       "gpurand: неверное значение опции -b: «\\e[31mRED\\e[0m\\nforged line» (нужно целое "
-       "число от -2147483648 до 2147483647)\n",
-       2},
-      // A right-to-left override would reverse the rest of the line on a bidi terminal.
-      {{"-b", "\u202e12345", "-t", "2"},
-       "",
-       "gpurand: неверное значение опции -b: «\\u202E12345» (нужно целое число от -2147483648 "
-       "до 2147483647)\n",
-       2},
-      // A space other than U+0020 before the digits: « 7» would pass for " 7", which is taken.
-      {{"-t", "1", "-b", "\u00a07"}, "", expected::rejectedValue("-b", "\\u00A07"), 2},
-      {{"--blocks", "99999999999"},
-       "",
-       "gpurand: неверное значение опции --blocks: «99999999999» (нужно целое число от "
-       "-2147483648 до 2147483647)\n",
-       2},
-      {{"-b", "1", "-t", "1025"}, "", kLaunchRefused, 1},
-      {{"-b", "1", "-t", "2147483647"}, "", serving.hugeBlockErr, 1, true},
-  };
-  for (const Locale locale : {Locale::C, Locale::Russian}) {
-    for (const Expected& c : cases) {
-      if (c.showsTheDevice && !serving.deviceUnknown.empty()) continue;
-      const tests::ProgramResult result = run(c.arguments, locale);
-      const std::string shown = ::testing::PrintToString(c.arguments) +
-                                (locale == Locale::C ? " in C" : " in ru_RU.UTF-8");
-      EXPECT_EQ(result.out, c.out) << shown;
-      EXPECT_EQ(result.err, c.err) << shown;
-      EXPECT_EQ(result.exitStatus, c.status) << shown;
-    }
-  }
+  tests::expectOutcomes(GetParam().program, GetParam().texts, {Locale::C, Locale::Russian});
 }
 
 TEST_P(EndToEnd, PrintsThreadCountNumbersWithTheLocalesSeparator) {
@@ -223,7 +147,7 @@ TEST_P(EndToEnd, AFailedWriteIsAFailure) {
   // Where the device is not known here, the report's standard error is the one of a run that
   // writes its report.
   const std::string reportErr =
-      GetParam().deviceUnknown.empty() ? GetParam().reportErr : run({"-i"}).err;
+      GetParam().texts.report ? GetParam().texts.reportErr : run({"-i"}).err;
   const std::pair<std::vector<std::string>, std::string> outcomes[] = {
       {{}, ""},       {{"-h"}, ""},        {{"-v"}, ""},
       {{"word"}, ""}, {{"-i"}, reportErr}, {{"-b", "1", "-t", "1024"}, ""}};
@@ -420,7 +344,7 @@ TEST_P(EndToEnd, TheProgramNameIsNeverScanned) {
   for (const auto& [name, arguments] : named) {
     const tests::ProgramResult missing = tests::runNamed(GetParam().program, name, arguments);
     EXPECT_EQ(missing.exitStatus, 0) << name;
-    EXPECT_EQ(missing.out, kMissing) << name;
+    EXPECT_EQ(missing.out, expected::kMissingArguments) << name;
     EXPECT_EQ(missing.err, "") << name;
   }
 }

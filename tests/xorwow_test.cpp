@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gpu/xorwow.hpp"
+#include "generation/xorwow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@ using tests::bitsOf;
 
 TEST(Xorwow, MatchesValuesTakenFromCurand) {
   for (const tests::XorwowReference& reference : tests::kXorwowReferences) {
-    gpu::xorwow::State draws = gpu::xorwow::seeded(reference.seed);
-    EXPECT_EQ(gpu::xorwow::next(draws), reference.firstDraw) << std::hex << reference.seed;
-    EXPECT_EQ(gpu::xorwow::next(draws), reference.secondDraw) << std::hex << reference.seed;
+    generation::xorwow::State draws = generation::xorwow::seeded(reference.seed);
+    EXPECT_EQ(generation::xorwow::next(draws), reference.firstDraw) << std::hex << reference.seed;
+    EXPECT_EQ(generation::xorwow::next(draws), reference.secondDraw) << std::hex << reference.seed;
 
-    gpu::xorwow::State uniform = gpu::xorwow::seeded(reference.seed);
-    EXPECT_EQ(bitsOf(gpu::xorwow::uniformDouble(uniform)), reference.uniformDoubleBits)
+    generation::xorwow::State uniform = generation::xorwow::seeded(reference.seed);
+    EXPECT_EQ(bitsOf(generation::xorwow::uniformDouble(uniform)), reference.uniformDoubleBits)
         << std::hex << reference.seed;
   }
 }

@@ -7,9 +7,9 @@
 # architectures in each form that CMake takes.
 # Usage: cuda_configure_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
-source=$1 work=$2
-rm -rf "$work"
-mkdir -p "$work"
+configure_source=$1 configure_work=$2 work=$2
+# shellcheck source=tests/cmake/configure_checks.sh
+. "$(dirname "$0")/configure_checks.sh"
 
 # nvcc stand-ins, by what they fail at.
 fake() {
@@ -30,73 +30,29 @@ fake cannot-compile 'case "$1" in
   *) echo "fake nvcc: no device compiler" >&2; exit 1 ;;
 esac'
 
-configured=0 verdicts=()
-# Each check configures in a folder of its own, beside the others, which take most of the
-# test's time each in a single process; its verdict goes into a file of its own, and the
-# verdicts are read in order once every check has ended.
-# A stand-in's name, or a compiler's path.
-check() {
-  local mode=$1 nvcc=$2
-  [[ $nvcc == /* ]] || nvcc=$work/$nvcc
-  configured=$((configured + 1))
-  dir="$work/build-$configured"
-  verdicts+=("$dir.verdict")
-  configure_and_judge "$dir" "$mode" "$nvcc" "${@:3}" >"$dir.verdict" 2>&1 &
-}
-configure_and_judge() {
-  local dir=$1 mode=$2 nvcc=$3 status=$4 expected=$5 got=0
-  shift 5  # further words go to cmake
-  cmake -S "$source" -B "$dir" -DGPURAND_CUDA="$mode" -DCMAKE_CUDA_COMPILER="$nvcc" \
-    -DBUILD_TESTING=OFF "$@" >"$dir.log" 2>&1 || got=$?
-  if [ "$got" -ne "$status" ] || ! tr -s ' \n' ' ' <"$dir.log" | grep -qF -- "$expected"; then
-    echo "FAIL: GPURAND_CUDA=$mode with $nvcc $*: exit $got (expected $status), log:"
-    cat "$dir.log"
-  else
-    echo "ok: GPURAND_CUDA=$mode with $nvcc $*: $expected"
-  fi
-}
-# What the device code was compiled with, in the folder of the check just before: judged
-# once every check has ended.
-flag_checks=()
-check_flags() {
-  verdicts+=("$dir.flags.verdict")
-  flag_checks+=("$dir" "$1")
-}
-judge_flags() {
-  local flags="$1/CMakeFiles/gpurand_core.dir/flags.make"
-  if grep -qF -- "$2" "$flags"; then
-    echo "ok: compiled with $2"
-  else
-    echo "FAIL: not compiled with $2:"
-    grep CUDA_FLAGS "$flags"
-  fi
-}
-
 check AUTO missing-nvcc 0 "the CUDA compiler $work/missing-nvcc does not exist"
 check ON missing-nvcc 1 "GPURAND_CUDA is ON but the CUDA compiler $work/missing-nvcc does not exist"
-check AUTO broken 0 "$work/broken does not run"
-check AUTO broken 0 "gpurand: emulated device only"
+check AUTO broken 0 "$work/broken does not run" "gpurand: emulated device only"
 check ON broken 1 "GPURAND_CUDA is ON but $work/broken does not run"
 check AUTO no-arch-list 0 "--list-gpu-arch named no architecture"
-check AUTO cannot-compile 0 "cannot compile device code for 75:"
-check AUTO cannot-compile 0 "fake nvcc: no device compiler"
+check AUTO cannot-compile 0 "cannot compile device code for 75:" "fake nvcc: no device compiler"
 check ON cannot-compile 1 "GPURAND_CUDA is ON but $work/cannot-compile cannot compile"
 # Naming the target system makes a cross build; the host's compilers serve for configuring.
 check AUTO cannot-compile 0 "a cross build leaves the CUDA runtime out unless GPURAND_CUDA is ON" \
-  -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64
+  -- -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64
 
 # A real nvcc takes the architectures as CMake hands them over: lists, and all and
 # all-major as they are; CMake refuses what is none of these.
 real=$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)
 if [ -x "$real" ]; then
-  check ON "$real" 0 "device code for 75;86-real" "-DCMAKE_CUDA_ARCHITECTURES=75;86-real"
+  check ON "$real" 0 "device code for 75;86-real" -- "-DCMAKE_CUDA_ARCHITECTURES=75;86-real"
   check_flags "arch=compute_86,code=[sm_86]"
   for special in all all-major; do
-    check ON "$real" 0 "device code for $special" -DCMAKE_CUDA_ARCHITECTURES=$special
+    check ON "$real" 0 "device code for $special" -- -DCMAKE_CUDA_ARCHITECTURES=$special
     check_flags "-arch=$special"
   done
-  check AUTO "$real" 0 "is not one of the following" -DCMAKE_CUDA_ARCHITECTURES=sm_75
-  check AUTO "$real" 0 "gpurand: emulated device only" -DCMAKE_CUDA_ARCHITECTURES=sm_75
+  check AUTO "$real" 0 "is not one of the following" "gpurand: emulated device only" \
+    -- -DCMAKE_CUDA_ARCHITECTURES=sm_75
 
   # A host compiler for nvcc with a C++ library of its own, as Debian 13's CUDA 12.4 takes
   # GCC 13 beside the system's GCC 14: what it compiles needs a symbol that only its own
@@ -129,19 +85,10 @@ exec $host "\$@"
 WRAPPER
   chmod +x "$work/other-gcc/g++"
   other_host=-DCMAKE_CUDA_HOST_COMPILER=$work/other-gcc/g++
-  check AUTO "$real" 0 "compiles does not link into a program with the C++ compiler" "$other_host"
-  check AUTO "$real" 0 "gpurand: emulated device only" "$other_host"
-  check ON "$real" 1 "GPURAND_CUDA is ON but the host side that $real compiles" "$other_host"
+  check AUTO "$real" 0 "compiles does not link into a program with the C++ compiler" \
+    "gpurand: emulated device only" -- "$other_host"
+  check ON "$real" 1 "GPURAND_CUDA is ON but the host side that $real compiles" -- "$other_host"
 else
   echo "no nvcc here: the architectures are not tried with a real compiler"
 fi
-wait
-for ((i = 0; i < ${#flag_checks[@]}; i += 2)); do
-  judge_flags "${flag_checks[i]}" "${flag_checks[i + 1]}" >"${flag_checks[i]}.flags.verdict" 2>&1
-done
-failures=0
-for verdict in "${verdicts[@]}"; do
-  cat "$verdict"
-  if [[ $(head -c 5 "$verdict") == FAIL: ]]; then failures=$((failures + 1)); fi
-done
-[ "$failures" -eq 0 ]
+judge_checks

@@ -20,12 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "generation/xorwow.hpp"
 #include "gpu/cuda_runtime_platform.hpp"
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
-#include "gpu/xorwow.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/cores_per_multiprocessor_rows.hpp"
+#include "tests/support/outcomes.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
@@ -51,8 +52,7 @@ std::vector<std::string> simulatedIn(const std::string& mode) {
 
 // The built program, with TMPDIR passed on, where a launcher keeps its scratch folder, and
 // the simulator's configuration.
-tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale locale = Locale::C,
-                              std::vector<std::string> environment = {}) {
+tests::Program onGpu(std::vector<std::string> environment = {}) {
   for (const char* name : {"TMPDIR", kSimulatorConfigVariable}) {
     if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
       environment.push_back(std::string(name) + "=" + value);
@@ -61,17 +61,22 @@ tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale 
   tests::Program program = tests::gpurand();
   program.environment = std::move(environment);
   program.launcher = tests::build::kGpuLauncher;
-  return tests::run(program, arguments, locale);
+  return program;
+}
+
+tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale locale = Locale::C,
+                              std::vector<std::string> environment = {}) {
+  return tests::run(onGpu(std::move(environment)), arguments, locale);
 }
 
 // What a GPU prints, under the C locale, for the thread of global index `index` when its
 // warp read `reading` from the cycle counter: curand_uniform_double right after
 // curand_init(reading + index, 0, 0), both terms sign-extended.
 std::string printedValue(std::int32_t reading, std::int32_t index) {
-  gpu::xorwow::State state =
-      gpu::xorwow::seeded(static_cast<std::uint64_t>(std::int64_t{reading} + index));
+  generation::xorwow::State state =
+      generation::xorwow::seeded(static_cast<std::uint64_t>(std::int64_t{reading} + index));
   char text[16];
-  std::snprintf(text, sizeof text, "%f", gpu::xorwow::uniformDouble(state));
+  std::snprintf(text, sizeof text, "%f", generation::xorwow::uniformDouble(state));
   return text;
 }
 
@@ -126,36 +131,10 @@ class GpuEndToEnd : public ::testing::Test {
   std::vector<gpu::DeviceProperties> devices_;
 };
 
+// The emulated device's outcomes, but for the report and a block too large, which depend on
+// the GPU and are checked below; under one locale, as each run on the simulator is slow.
 TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
-  struct Expected {
-    std::vector<std::string> arguments;
-    std::string out;
-    std::string err;
-    int status;
-  };
-  const std::string missing = "Не указаны необходимые аргументы. Подробнее -h\n";
-  const std::vector<Expected> cases = {
-      {{"-v"}, "v" + std::string(tests::build::kVersion) + "\n", "", 0},
-      {{"word"}, missing, "", 0},
-      {{"-b", "0", "-t", "4"}, missing, "", 0},
-      {{"-b", "abc", "-t", "4"},
-       "",
-       "gpurand: неверное значение опции -b: «abc» (нужно целое число от -2147483648 до "
-       "2147483647)\n",
-       2},
-      // Every GPU since compute capability 2.0 takes at most 1024 threads a block.
-      {{"-b", "1", "-t", "1025"},
-       "",
-       "gpurand: ошибка CUDA при запуске ядра: invalid configuration argument\n",
-       1},
-  };
-  for (const Expected& c : cases) {
-    const tests::ProgramResult result = runOnGpu(c.arguments, Locale::Russian);
-    const std::string shown = ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(result.out, c.out) << shown;
-    EXPECT_EQ(result.err, c.err) << shown;
-    EXPECT_EQ(result.exitStatus, c.status) << shown;
-  }
+  tests::expectOutcomes(onGpu(), {std::nullopt, "", std::nullopt}, {Locale::Russian});
 }
 
 TEST_F(GpuEndToEnd, TheReportNamesEveryDevice) {

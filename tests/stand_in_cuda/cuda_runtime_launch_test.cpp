@@ -11,9 +11,9 @@
 #include "generation/cuda_rand.hpp"
 #include "generation/cuda_rand_thread.hpp"
 #include "generation/run.hpp"
+#include "generation/xorwow.hpp"
 #include "gpu/cuda_runtime_platform.hpp"
 #include "gpu/platform.hpp"
-#include "gpu/xorwow.hpp"
 #include "tests/stand_in_cuda/stand_in.hpp"
 #include "tests/support/xorwow_reference.hpp"
 
@@ -34,8 +34,9 @@ stand_in::Configuration oneDevice(std::int32_t counter) {
 }
 
 std::uint64_t expectedBits(std::int32_t counter, std::int32_t index) {
-  gpu::xorwow::State state = gpu::xorwow::seeded(generation::seedFrom(counter, index));
-  return bitsOf(gpu::xorwow::uniformDouble(state));
+  generation::xorwow::State state =
+      generation::xorwow::seeded(generation::seedFrom(counter, index));
+  return bitsOf(generation::xorwow::uniformDouble(state));
 }
 
 // The journal's entries from `first` on.

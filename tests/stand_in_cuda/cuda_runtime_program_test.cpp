@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "generation/cuda_rand_thread.hpp"
-#include "gpu/xorwow.hpp"
+#include "generation/xorwow.hpp"
 #include "tests/build_facts.hpp"
+#include "tests/support/expected_messages.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -54,20 +54,14 @@ std::string fail(const char* call, int nth, cudaError_t error) {
 std::string fourNumbers() {
   std::string text;
   for (std::int32_t index = 0; index < 4; ++index) {
-    gpu::xorwow::State state = gpu::xorwow::seeded(generation::seedFrom(kCounter, index));
+    generation::xorwow::State state =
+        generation::xorwow::seeded(generation::seedFrom(kCounter, index));
     char number[32];
     std::snprintf(number, sizeof number, index < 3 ? "%f\n" : "%f",
-                  gpu::xorwow::uniformDouble(state));
+                  generation::xorwow::uniformDouble(state));
     text += number;
   }
   return text;
-}
-
-std::string emulatedReport() {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  return "Количество устройств CUDA: 1\n\nНазвание GPU: gpurand CPU emulation\n"
-         "Количество ядер CUDA: " +
-         std::to_string(192 * threads) + "\nМаксимальное количество потоков за вызов: 1024\n";
 }
 
 const std::string kDevice = "device 7.0 80 1024 Stand-in Tesla V100\n";
@@ -232,7 +226,7 @@ TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
   };
   for (const auto& [setup, reason] : cases) {
     const Outcome outcome = runOnStandIn(setup, {"-i"});
-    EXPECT_EQ(outcome.result.out, emulatedReport()) << reason;
+    EXPECT_EQ(outcome.result.out, tests::expected::emulatedReport()) << reason;
     EXPECT_EQ(outcome.result.err, "gpurand: CUDA недоступна: " + reason +
                                       "; работает эмуляция устройства на процессоре\n");
     EXPECT_EQ(outcome.result.exitStatus, 0) << reason;

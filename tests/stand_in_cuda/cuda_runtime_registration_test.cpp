@@ -3,6 +3,7 @@
 // which is built of the program's own objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,30 +32,32 @@ std::string withoutSize(const std::string& entry) {
   return entry.substr(0, bytes) + entry.substr(space);
 }
 
+// What the kernel needs registered, in whatever order and beside whatever else a toolkit's
+// cuRAND registers: one module, the kernel under its device name, and the tables that
+// curand_init's XORWOW reads. The tables' sizes are the toolkit's, so only their presence counts.
 TEST(Registration, OneModuleWithTheKernelAndCuRandsTables) {
   const std::vector<std::string> calls = registrationCalls();
-  ASSERT_EQ(calls.size(), 12u) << ::testing::PrintToString(calls);
+  ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "__cudaRegisterFatBinary() = module#1");
-  EXPECT_EQ(calls[1], "__cudaRegisterFunction(module#1, _Z8cudaRandPd, -1)");
-
-  // The tables' sizes are those of the toolkit's cuRAND, so only their presence is checked.
-  const std::pair<const char*, const char*> tables[] = {
-      {"precalc_xorwow_matrix", "global"},
-      {"precalc_xorwow_offset_matrix", "global"},
-      {"mrg32k3aM1", "global"},
-      {"mrg32k3aM2", "global"},
-      {"mrg32k3aM1SubSeq", "global"},
-      {"mrg32k3aM2SubSeq", "global"},
-      {"mrg32k3aM1Seq", "global"},
-      {"mrg32k3aM2Seq", "global"},
-      {"__cr_lgamma_table", "constant"},
-  };
-  for (std::size_t i = 0; i < std::size(tables); ++i) {
-    const auto& [name, space] = tables[i];
-    EXPECT_EQ(withoutSize(calls[2 + i]),
-              std::string("__cudaRegisterVar(module#1, ") + name + ", " + space + ")");
-  }
   EXPECT_EQ(calls.back(), "__cudaRegisterFatBinaryEnd(module#1)");
+  const char* const needed[] = {
+      "__cudaRegisterFunction(module#1, _Z8cudaRandPd, -1)",
+      "__cudaRegisterVar(module#1, precalc_xorwow_matrix, global)",
+      "__cudaRegisterVar(module#1, precalc_xorwow_offset_matrix, global)",
+      "__cudaRegisterFatBinaryEnd(module#1)",
+  };
+  for (const std::string call : needed) {
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [&](const std::string& entry) { return withoutSize(entry) == call; }),
+              1)
+        << call << " in " << ::testing::PrintToString(calls);
+  }
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& entry) {
+                            return entry.rfind("__cudaRegisterFatBinary(", 0) == 0;
+                          }),
+            1)
+      << ::testing::PrintToString(calls);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace stand_in {
 namespace {
 
-void cudaRandThread(void** arguments, gpu::ThreadPosition position) {
+void cudaRandThread(void** arguments, generation::ThreadPosition position) {
   tests::runEmulatedThreadWithCounter(*static_cast<double**>(arguments[0]), position,
                                       readCycleCounter());
 }

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "gpu/kernel.hpp"
+#include "generation/cuda_rand_thread.hpp"
 #include "tests/stand_in_cuda/stand_in.hpp"
 
 // What the stand-in runtime's entry points share.
 namespace stand_in {
 
 // The host body of a device function: one thread, with the launch's argument array.
-using HostThread = void (*)(void** arguments, gpu::ThreadPosition position);
+using HostThread = void (*)(void** arguments, generation::ThreadPosition position);
 
 struct Module {
   int number;

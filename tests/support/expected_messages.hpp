@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 // The program's messages as a user reads them, written out here rather than obtained from the
 // code that prints them, for every test that compares with them.
 namespace tests::expected {
 
+inline const std::string kMissingArguments = "Не указаны необходимые аргументы. Подробнее -h\n";
 inline const std::string kOutOfMemory = "gpurand: недостаточно памяти\n";
 inline const std::string kHostAllocationFailed =
     "gpurand: ошибка при выделении памяти на хосте: out of memory\n";
@@ -30,6 +33,17 @@ inline const std::string kNoDriver =
 inline std::string rejectedValue(const std::string& option, const std::string& shown) {
   return "gpurand: неверное значение опции " + option + ": «" + shown +
          "» (нужно целое число от -2147483648 до 2147483647)\n";
+}
+
+// The report of the emulated device, which has as many multiprocessors as the CPU has threads.
+inline std::string emulatedReport() {
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  return "Количество устройств CUDA: 1\n\n"
+         "Название GPU: gpurand CPU emulation\n"
+         "Количество ядер CUDA: " +
+         std::to_string(192 * threads) +
+         "\n"
+         "Максимальное количество потоков за вызов: 1024\n";
 }
 
 }  // namespace tests::expected

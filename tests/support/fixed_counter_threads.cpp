@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/fixed_counter_threads.hpp"
 
+#include "generation/cuda_rand_emulated.hpp"
+
 namespace tests {
 namespace {
 
@@ -12,7 +14,7 @@ using FixedCounterServices = generation::EmulatedServices<FixedCounter>;
 
 }  // namespace
 
-void runEmulatedThreadWithCounter(double* buffer, gpu::ThreadPosition position,
+void runEmulatedThreadWithCounter(double* buffer, generation::ThreadPosition position,
                                   std::int32_t counter) {
   FixedCounter::reading = counter;
   generation::runCudaRandThread<FixedCounterServices>(buffer, position);

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-namespace gpu {
+namespace generation {
 
 // The emulated device's %clock: the low 32 bits of the CPU's own cheapest counter. Its
 // rate is the architecture's, so two threads in a row may read the same value.
 std::uint32_t emulatedClock();
 
-}  // namespace gpu
+}  // namespace generation

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gpu/emulated_clock.hpp"
+#include "generation/emulated_clock.hpp"
 
 #if defined(__x86_64__)
 #include <x86intrin.h>
@@ -7,7 +7,7 @@
 #include <ctime>
 #endif
 
-namespace gpu {
+namespace generation {
 
 // Each counter here is readable from user space and costs a few cycles; only the fallback
 // goes through the C library.
@@ -32,4 +32,4 @@ std::uint32_t emulatedClock() {
 #endif
 }
 
-}  // namespace gpu
+}  // namespace generation

@@ -6,7 +6,7 @@
 // XORWOW as cuRAND's device API computes it, for the emulated device: the state that
 // curand_init(seed, 0, 0) leaves, the 32-bit draw and curand_uniform_double. Subsequence
 // and offset 0 skip nothing, so seeding is all the emulated device needs.
-namespace gpu::xorwow {
+namespace generation::xorwow {
 
 struct State {
   std::uint32_t d;
@@ -41,4 +41,4 @@ constexpr double uniformDouble(State& state) {
   return static_cast<double>(z) * 0x1p-53 + 0x1p-54;
 }
 
-}  // namespace gpu::xorwow
+}  // namespace generation::xorwow
