@@ -122,26 +122,6 @@ TEST(EscapeArgument, ShowsEachByteOfMalformedUtf8AsAHexEscape) {
   }
 }
 
-std::string utf8(char32_t point) {
-  std::string bytes;
-  if (point < 0x80) {
-    bytes += static_cast<char>(point);
-  } else if (point < 0x800) {
-    bytes += static_cast<char>(0xc0 | point >> 6);
-    bytes += static_cast<char>(0x80 | (point & 0x3f));
-  } else if (point < 0x10000) {
-    bytes += static_cast<char>(0xe0 | point >> 12);
-    bytes += static_cast<char>(0x80 | (point >> 6 & 0x3f));
-    bytes += static_cast<char>(0x80 | (point & 0x3f));
-  } else {
-    bytes += static_cast<char>(0xf0 | point >> 18);
-    bytes += static_cast<char>(0x80 | (point >> 12 & 0x3f));
-    bytes += static_cast<char>(0x80 | (point >> 6 & 0x3f));
-    bytes += static_cast<char>(0x80 | (point & 0x3f));
-  }
-  return bytes;
-}
-
 // The escape of a code point that no line may show raw, as bash's $'...' reads it back: a
 // named escape or \x for C0 and DEL, \x for each byte of C1, \u or \U for the rest.
 std::string escapedForm(char32_t point) {
@@ -179,7 +159,7 @@ TEST(EscapeArgument, EscapesExactlyTheCodePointsThatNoLineMayShowRaw) {
   std::string firstWrong;
   for (char32_t point = 1; point <= 0x10ffff; ++point) {
     if (point >= 0xd800 && point <= 0xdfff) continue;
-    const std::string raw = utf8(point);
+    const std::string raw = tests::utf8(point);
     const std::string shown = cli::escapeArgument(raw);
     const tests::Showing how = (*showing)[point];
     const bool right = point == U'\\'               ? shown == R"(\\)"

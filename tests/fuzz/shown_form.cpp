@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "tests/support/unicode_data.hpp"
+
 namespace fuzz {
 namespace {
 
@@ -48,24 +50,6 @@ std::optional<Decoded> decodeUtf8(std::string_view text) {
   if (point < kSmallestOfLength[length] || point > 0x10ffff) return std::nullopt;
   if (point >= 0xd800 && point <= 0xdfff) return std::nullopt;
   return Decoded{point, length};
-}
-
-void appendUtf8(std::string& out, char32_t point) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xc0 | point >> 6);
-    out += static_cast<char>(0x80 | (point & 0x3f));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xe0 | point >> 12);
-    out += static_cast<char>(0x80 | (point >> 6 & 0x3f));
-    out += static_cast<char>(0x80 | (point & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | point >> 18);
-    out += static_cast<char>(0x80 | (point >> 12 & 0x3f));
-    out += static_cast<char>(0x80 | (point >> 6 & 0x3f));
-    out += static_cast<char>(0x80 | (point & 0x3f));
-  }
 }
 
 std::optional<char32_t> hexDigits(std::string_view text, std::size_t count) {
@@ -112,7 +96,7 @@ std::size_t decodeEscape(std::string_view text, std::string& decoded) {
       decoded += static_cast<char>(*value);
     } else {
       if (*value > 0x10ffff || (*value >= 0xd800 && *value <= 0xdfff)) return 0;
-      appendUtf8(decoded, *value);
+      decoded += tests::utf8(*value);
     }
     return 1 + form.digits;
   }

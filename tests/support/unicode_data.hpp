@@ -29,4 +29,7 @@ using CodePointShowing = std::vector<Showing>;
 std::optional<CodePointShowing> readCodePointShowing(const std::string& folder,
                                                      std::string& problem);
 
+// The UTF-8 bytes of a scalar value (no surrogate, at most U+10FFFF).
+std::string utf8(char32_t point);
+
 }  // namespace tests
