@@ -12,13 +12,13 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
+
+#include "count_file.h"
 
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -115,12 +115,5 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(voi
 }
 
 __attribute__((destructor)) static void writeCount(void) {
-  const char* path = getenv("GPURAND_COUNT_ALLOCATIONS");
-  if (path == NULL) return;
-  char text[32];
-  const int length = snprintf(text, sizeof text, "%lu\n", allocations);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  if (write(fd, text, (size_t)length) != length) unlink(path);
-  close(fd);
+  writeCountFile("GPURAND_COUNT_ALLOCATIONS", allocations);
 }

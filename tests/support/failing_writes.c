@@ -10,11 +10,12 @@
 // program that ignores the signal.
 #define _GNU_SOURCE
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "count_file.h"
 
 static unsigned long writes;
 static unsigned long failingWrite;  // 0: none fails
@@ -67,12 +68,5 @@ __attribute__((constructor)) static void replaceStdout(void) {
 // written, and counted, here.
 __attribute__((destructor)) static void writeCount(void) {
   fflush(counted);
-  const char* path = getenv("GPURAND_COUNT_WRITES");
-  if (path == NULL) return;
-  char text[32];
-  const int length = snprintf(text, sizeof text, "%lu\n", writes);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  if (write(fd, text, (size_t)length) != length) unlink(path);
-  close(fd);
+  writeCountFile("GPURAND_COUNT_WRITES", writes);
 }
