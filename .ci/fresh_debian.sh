@@ -5,8 +5,8 @@
 # them again; the Debian package and its own tests (debian/tests, under autopkgtest on the
 # root itself), lintian and the decimal comma; and an installation into a user's ~/.local.
 # Run by hand, as root, with the Debian mirror of this machine's APT sources in reach; it
-# tests the committed tree (HEAD), and removes the root at the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
-# instead of making one; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
+# tests the committed tree (HEAD), and removes the root at the end. GPURAND_PRISTINE_ROOTS as
+# in .ci/debian_root.sh; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
 # --debian-cuda first installs the release's own CUDA toolkit (contrib non-free), so that the
 # main job builds the CUDA runtime in and the tests build every CUDA flavour with it;
 # --main-job-and-tests stops after the main job and the tests as root, or, with --packages,
