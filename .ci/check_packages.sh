@@ -3,7 +3,8 @@
 # Builds the Debian packages as Debian builds them, each from a copy of this tree in a scratch
 # folder (dpkg-buildpackage writes into the parent of the tree), and checks every one against
 # one table, its build log with blhc and the package with lintian (.ci/lintian.sh): natively
-# twice, in different folders under umask 022 and 002, which must give the same bytes;
+# twice, in different folders under umask 022 and 002, the second without the tests, which
+# must give the same bytes;
 # gpurand-cuda, with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
 # Debian's CUDA toolkit is installed); and cross-built for arm64, ppc64el, riscv64 and s390x
 # (after .ci/check_cross.sh, which installs the cross compilers and runs their tests).
@@ -113,15 +114,17 @@ check() {
 }
 
 build native 022 dpkg-buildpackage -b -uc -us
-build other-folder/deeper 002 dpkg-buildpackage -b -uc -us
 check native "$native" 'libc6 \(>= [0-9.]+\)'
-check other-folder/deeper "$native" 'libc6 \(>= [0-9.]+\)'
+# The second build skips the tests, which the first ran: the packages must be the same bytes
+# all the same, so that every check of the first holds for it too.
+build other-folder/deeper 002 env DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
+  dpkg-buildpackage -b -uc -us
 for package in gpurand gpurand-dbgsym; do
   cmp "$scratch/native/${package}_${version}_$native.deb" \
     "$scratch/other-folder/deeper/${package}_${version}_$native.deb" ||
     fail "$package: two builds differ"
 done
-echo "native: two folders and umasks give the same bytes"
+echo "native: two folders and umasks, with and without the tests, give the same bytes"
 
 # The source package, which only a source check of lintian reads (its build profiles).
 build source 022 dpkg-source --build .

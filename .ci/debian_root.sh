@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # A fresh Debian root for a script to run steps in, sourced by it: debian_root RELEASE PARENT
-# makes one with debootstrap in a new folder under PARENT (a copy of GPURAND_PRISTINE_ROOT,
-# an untouched debootstrap root of that release, instead where it is set), from the mirror
-# that this machine's APT sources use, and sets root to it. It mounts the machine's /proc,
-# /dev and /sys in it, and on exit stops what still runs in it, unmounts everything and
-# removes it. Needs root.
+# makes one with debootstrap in a new folder under PARENT, from the mirror that this
+# machine's APT sources use, and sets root to it. Where GPURAND_PRISTINE_ROOTS names a folder,
+# the root is a copy of the untouched debootstrap root of that release there, made first
+# where it is missing, once however many scripts side by side ask for it. It mounts the
+# machine's /proc, /dev and /sys in the root, and on exit stops what still runs in it,
+# unmounts everything and removes it. Needs root.
 
 # shellcheck source=.ci/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -32,6 +33,21 @@ debian_root_remove() {
   rm -rf "$root"
 }
 
+# debootstrap RELEASE DIR, from MIRROR, its output shown only where it fails.
+debian_root_debootstrap() {
+  local release=$1 dir=$2 script=()
+  # An older debootstrap has no script for a newer release, testing's among them; sid's
+  # makes any of them.
+  [ -e "/usr/share/debootstrap/scripts/$release" ] || script=(/usr/share/debootstrap/scripts/sid)
+  echo "=== debootstrap $release $dir $mirror ${script[*]}"
+  debootstrap "$release" "$dir" "$mirror" "${script[@]}" >"$dir.log" 2>&1 || {
+    cat "$dir.log"
+    rm -f "$dir.log"
+    fail "debootstrap"
+  }
+  rm -f "$dir.log"
+}
+
 debian_root() {
   local release=$1 parent=$2 mirror
   [ "$(id -u)" -eq 0 ] || fail "debootstrap and chroot need root"
@@ -42,21 +58,24 @@ debian_root() {
   root=$(mktemp -d "$parent/gpurand-$release.XXXXXX")
   chmod 755 "$root" # the root of a system, which every user passes through
   trap debian_root_remove EXIT
-  if [ -n "${GPURAND_PRISTINE_ROOT:-}" ]; then
-    echo "=== a copy of $GPURAND_PRISTINE_ROOT in $root"
-    cp -a "$GPURAND_PRISTINE_ROOT/." "$root/"
+  if [ -n "${GPURAND_PRISTINE_ROOTS:-}" ]; then
+    local pristine=$GPURAND_PRISTINE_ROOTS/$release
+    mkdir -p "$GPURAND_PRISTINE_ROOTS"
+    # The first to come makes it, in a folder of its own, named pristine once it is whole;
+    # the others wait on the lock. Nothing is ever mounted in it or run in it.
+    (
+      flock 9
+      if [ ! -d "$pristine" ]; then
+        rm -rf "$pristine.making"
+        mkdir "$pristine.making"
+        debian_root_debootstrap "$release" "$pristine.making"
+        mv "$pristine.making" "$pristine"
+      fi
+    ) 9>"$pristine.lock"
+    echo "=== a copy of $pristine in $root"
+    cp -a "$pristine/." "$root/"
   else
-    # An older debootstrap has no script for a newer release, testing's among them; sid's
-    # makes any of them.
-    local script=()
-    [ -e "/usr/share/debootstrap/scripts/$release" ] || script=(/usr/share/debootstrap/scripts/sid)
-    echo "=== debootstrap $release $root $mirror ${script[*]}"
-    debootstrap "$release" "$root" "$mirror" "${script[@]}" >"$root.log" 2>&1 || {
-      cat "$root.log"
-      rm -f "$root.log"
-      fail "debootstrap"
-    }
-    rm -f "$root.log"
+    debian_root_debootstrap "$release" "$root"
   fi
   # shellcheck source=/dev/null
   [ "$(. "$root/etc/os-release" && echo "$VERSION_CODENAME")" = "$release" ] ||

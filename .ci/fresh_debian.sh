@@ -5,13 +5,13 @@
 # them again; the Debian package and its own tests (debian/tests, under autopkgtest on the
 # root itself), lintian and the decimal comma; and an installation into a user's ~/.local.
 # Run by hand, as root, with the Debian mirror of this machine's APT sources in reach; it
-# tests the committed tree (HEAD), and removes the root at the end. GPURAND_PRISTINE_ROOT names an untouched debootstrap root of the release to copy
-# instead of making one; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
+# tests the committed tree (HEAD), and removes the root at the end. GPURAND_PRISTINE_ROOTS as
+# in .ci/debian_root.sh; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
 # --debian-cuda first installs the release's own CUDA toolkit (contrib non-free), so that the
 # main job builds the CUDA runtime in and the tests build every CUDA flavour with it;
 # --main-job-and-tests stops after the main job and the tests as root, or, with --packages,
-# after the package and its tests too; --cuda-package (with --debian-cuda) builds and tests
-# the CUDA package last.
+# after the package and its tests too, built beside the tests from a second copy of the
+# source; --cuda-package (with --debian-cuda) builds and tests the CUDA package after it.
 # Usage: fresh_debian.sh [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]
 #   [--packages] [--cuda-package]   (Debian 12, the default, 13, or testing)
 set -euo pipefail
@@ -122,11 +122,46 @@ if ! grep -q 'not installed:$' "$root/root/no-packages.log" ||
   fail "check.sh did not name the missing packages"
 fi
 
+# The README's block that builds and installs a package (gpurand or gpurand-cuda), then its
+# block that runs the package's tests under autopkgtest, on that package, in the source
+# folder given (gpurand unless named); every test must pass, none be skipped, and the tests
+# must have met that package installed.
+package_and_its_tests() {
+  local package=$1 block=$2 source=${3:-gpurand}
+  echo "=== the package $package, as root, and its tests under autopkgtest"
+  printf 'cd %s\n%s\n%s\n' "$source" "$block" "${package_tests//..\/gpurand_/../${package}_}" |
+    in_root root "package-$package" >"$root/root/package-$package.log" 2>&1 || {
+    tail -n 60 "$root/root/package-$package.log"
+    fail "the package $package or its tests"
+  }
+  sed -n '/@@@@ summary/,/^autopkgtest .*Binaries/p' "$root/root/package-$package.log"
+  grep -q "^installed: $package [0-9]" "$root/root/package-$package.log" ||
+    fail "the tests of $package did not meet it installed"
+}
 echo "=== the tests, as root"
+# The block's installation first; then, where the run ends with the packages
+# (--main-job-and-tests), they are built and tested from a second copy of the source while
+# the tests run, side by side: they need nothing that the tests make.
+install_block=$(grep -vx "$test_command" <<<"$tests_block")
+printf 'cd gpurand\n%s\n' "$install_block" | in_root root test-packages >"$root/root/test-packages.log" 2>&1 || {
+  tail -n 50 "$root/root/test-packages.log"
+  fail "the test block's installation"
+}
+packages_beside=""
+if [ "$everything" = no ] && [ "$packages$cuda_package" != nono ]; then
+  echo "=== the packages, from a copy of the source in packages/, beside the tests"
+  in_root root packages-source <<<'mkdir packages && tar -xzf gpurand.tar.gz -C packages'
+  (
+    # The CUDA package takes the free one's place, so it comes after every check of that one.
+    [ "$packages" = no ] || package_and_its_tests gpurand "$as_root" packages/gpurand
+    [ "$cuda_package" = no ] || package_and_its_tests gpurand-cuda "$as_root_cuda" packages/gpurand
+  ) >"$root/root/packages.log" 2>&1 &
+  packages_beside=$!
+fi
 # With Debian's toolkit the cuda preset is configured with it first, as docs/cuda.md says.
 configure_cuda=""
 [ "$debian_cuda" = no ] || configure_cuda="cmake --preset cuda -DCMAKE_CUDA_COMPILER=/usr/bin/nvcc"
-printf 'cd gpurand\n%s\n%s\n' "$configure_cuda" "$tests_block" |
+printf 'cd gpurand\n%s\n%s\n' "$configure_cuda" "$test_command" |
   in_root root tests >"$root/root/tests.log" 2>&1 || {
   tail -n 50 "$root/root/tests.log"
   fail "the tests as root"
@@ -146,25 +181,13 @@ ctest --test-dir build-cuda -R "$checks" --output-junit "$PWD/checks.xml"
 [ "$(grep -c 'status="run"' checks.xml)" -eq 2 ]
 STEP
 fi
-# The README's block that builds and installs a package (gpurand or gpurand-cuda), then its
-# block that runs the package's tests under autopkgtest, on that package; every test must
-# pass, none be skipped, and the tests must have met that package installed.
-package_and_its_tests() {
-  local package=$1 block=$2
-  echo "=== the package $package, as root, and its tests under autopkgtest"
-  printf 'cd gpurand\n%s\n%s\n' "$block" "${package_tests//..\/gpurand_/../${package}_}" |
-    in_root root "package-$package" >"$root/root/package-$package.log" 2>&1 || {
-    tail -n 60 "$root/root/package-$package.log"
-    fail "the package $package or its tests"
-  }
-  sed -n '/@@@@ summary/,/^autopkgtest .*Binaries/p' "$root/root/package-$package.log"
-  grep -q "^installed: $package [0-9]" "$root/root/package-$package.log" ||
-    fail "the tests of $package did not meet it installed"
-}
-# The CUDA package takes the free one's place, so it comes after every check of that one.
 if [ "$everything" = no ]; then
-  [ "$packages" = no ] || package_and_its_tests gpurand "$as_root"
-  [ "$cuda_package" = no ] || package_and_its_tests gpurand-cuda "$as_root_cuda"
+  if [ -n "$packages_beside" ]; then
+    status=0
+    wait "$packages_beside" || status=$?
+    cat "$root/root/packages.log"
+    [ "$status" -eq 0 ] || fail "the packages or their tests"
+  fi
   echo "fresh Debian $release: the main job and the tests pass as written"
   exit 0
 fi
