@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Whether a CUDA compiler can build the device code. What would stop enable_language(CUDA)
-# is asked of nvcc itself first (that it runs, takes the architectures, the flags and its host
-# compiler), since the emulated device needs no CUDA at all and CMake's check_language does
+# is asked of nvcc itself first (that it runs and compiles device code with the build's
+# architectures, flags and host compiler), since the emulated device needs no CUDA at all and CMake's check_language does
 # nothing once CMAKE_CUDA_COMPILER is set. What needs CMake's knowledge of the toolkit (its
 # folders, its runtime libraries) is checked once CUDA is enabled, the link by try_compile,
 # which reuses the enabled languages instead of identifying the compiler again.
@@ -169,10 +169,24 @@ macro(gpurand_cuda_probe_key nvcc_path)
               "${CMAKE_CXX_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS}" "${gpurand_runtime_library}")
 endmacro()
 
+# How the probe runs nvcc, for a function of its own: in work, the probe's folder; in env, the
+# command that runs a program with nvcc's folder first on PATH (Debian's nvcc finds its ptxas
+# and fatbinary there, where another toolkit's may come first); in host, the words that give
+# nvcc the host compiler asked for.
+macro(gpurand_cuda_probe_runs nvcc_path)
+  set(work "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/gpurand-cuda-probe")
+  get_filename_component(bin "${nvcc_path}" DIRECTORY)
+  set(env "${CMAKE_COMMAND}" -E env "PATH=${bin}:$ENV{PATH}")
+  set(host "")
+  if(CMAKE_CUDA_HOST_COMPILER)
+    set(host -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
+  endif()
+endmacro()
+
 # The first half of the probe, before enable_language(CUDA): whether the compiler runs and
-# takes the architectures, the flags and the host compiler that the build gives it, and the
-# probe's host side (cmake/cuda_probe/probe.cpp) compiled for the second half; what would
-# stop enable_language stops here with a reason instead. Sets, in
+# compiles the probe's device code (cmake/cuda_probe/probe.cpp) with the architectures, the
+# flags and the host compiler that the build gives it, and the probe's host side for the
+# second half; what would stop enable_language stops here with a reason instead. Sets, in
 # the caller's scope, gpurand_nvcc to the compiler found ("" for none), ${out_reason} to why
 # the CUDA runtime cannot be built in, or to "" and then GPURAND_CUDA_ARCHITECTURES to what
 # the build compiles for, and gpurand_cuda_probe_key for the second half. After a success
@@ -211,17 +225,9 @@ function(gpurand_probe_cuda_compiler out_reason)
   endif()
   # A success is remembered only once the second half has passed too.
   unset(GPURAND_CUDA_PROBED CACHE)
-  set(work "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/gpurand-cuda-probe")
+  gpurand_cuda_probe_runs("${nvcc_path}")
   file(REMOVE_RECURSE "${work}")
   file(MAKE_DIRECTORY "${work}")
-  # Debian's nvcc finds its ptxas and fatbinary on PATH, where another toolkit's may come
-  # first; its own folder goes in front.
-  get_filename_component(bin "${nvcc_path}" DIRECTORY)
-  set(env "${CMAKE_COMMAND}" -E env "PATH=${bin}:$ENV{PATH}")
-  set(host "")
-  if(CMAKE_CUDA_HOST_COMPILER)
-    set(host -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
-  endif()
 
   execute_process(COMMAND ${env} "${nvcc_path}" --version RESULT_VARIABLE result
                   OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -256,19 +262,21 @@ function(gpurand_probe_cuda_compiler out_reason)
   list(APPEND flags ${cuda_flags} ${architecture_flags} -std=c++17)
 
   # Three runs of nvcc side by side (execute_process starts a pipeline's commands at once; none
-  # of them reads its input): the probe preprocessed as CUDA, which is where nvcc refuses its
-  # flags, an architecture or its host compiler, as enable_language would; the probe's host
-  # side compiled for the link; and where the two headers that the device code includes come
-  # from, for the check of whose they are once CMake knows the toolkit's folders.
+  # of them reads its input): the probe's device code compiled for the architectures, which is
+  # where nvcc refuses its flags, an architecture or its host compiler, as enable_language
+  # would; its host side compiled for the link; and where the two headers that the device
+  # code includes come from, for the check of whose they are once CMake knows the toolkit's
+  # folders.
   set(probe "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cuda_probe/probe.cpp")
   file(WRITE "${work}/headers.cu" "#include <cuda_runtime_api.h>\n#include <curand_kernel.h>\n")
   execute_process(
-    COMMAND ${env} "${nvcc_path}" ${host} ${flags} -x cu -M -MF "${work}/probe.d" "${probe}"
+    COMMAND ${env} "${nvcc_path}" ${host} ${flags} -x cu --fatbin "${probe}"
+            -o "${work}/probe.fatbin"
     COMMAND ${env} "${nvcc_path}" ${host} ${flags} -x c++ -c "${probe}" -o "${work}/probe.o"
     COMMAND ${env} "${nvcc_path}" ${host} -M -MF "${work}/headers.d" "${work}/headers.cu"
     RESULTS_VARIABLE results OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  list(GET results 0 preprocessed)
-  list(GET results 1 compiled)
+  list(GET results 0 device_compiled)
+  list(GET results 1 host_compiled)
   if(output MATCHES "gpurand: the CUDA headers in use are not this nvcc's own")
     set(header "")
     if(EXISTS "${work}/headers.d")
@@ -282,7 +290,7 @@ function(gpurand_probe_cuda_compiler out_reason)
            "toolkit that they belong to.")
     set(${out_reason} "${reason}" PARENT_SCOPE)
     return()
-  elseif(NOT preprocessed EQUAL 0 OR NOT compiled EQUAL 0)
+  elseif(NOT device_compiled EQUAL 0 OR NOT host_compiled EQUAL 0)
     set(${out_reason} "${nvcc_path} cannot compile device code for ${architectures}:\n${output}"
         PARENT_SCOPE)
     return()
@@ -301,13 +309,7 @@ function(gpurand_probe_cuda_build out_reason)
   if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key)
     return()
   endif()
-  set(work "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/gpurand-cuda-probe")
-  get_filename_component(bin "${gpurand_nvcc}" DIRECTORY)
-  set(env "${CMAKE_COMMAND}" -E env "PATH=${bin}:$ENV{PATH}")
-  set(host "")
-  if(CMAKE_CUDA_HOST_COMPILER)
-    set(host -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
-  endif()
+  gpurand_cuda_probe_runs("${gpurand_nvcc}")
   set(reason "")
   gpurand_check_cuda_headers(reason "${gpurand_nvcc}" "${work}" "${env}" "${host}")
   if(reason STREQUAL "")

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Preprocessed as CUDA, this proves what nvcc takes: its flags, the architectures, its host
-// compiler. Compiled as C++ by nvcc's host compiler, it is the host side that the C++
-// compiler must link with its own C++ library and the CUDA runtime (main.cpp).
+// Compiled as CUDA for the device only, this proves what nvcc takes: its flags, the
+// architectures, its host compiler. Compiled as C++ by nvcc's host compiler, it is the host
+// side that the C++ compiler must link with its own C++ library and the CUDA runtime
+// (main.cpp).
 #include <cuda_runtime_api.h>
 
 #include <stdexcept>
@@ -11,6 +12,10 @@
 // would be compiled against this nvcc's runtime library.
 #if defined(__CUDACC__) && CUDART_VERSION != __CUDACC_VER_MAJOR__ * 1000 + __CUDACC_VER_MINOR__ * 10
 #error "gpurand: the CUDA headers in use are not this nvcc's own"
+#endif
+
+#ifdef __CUDACC__
+__global__ void probe(double* out) { out[threadIdx.x] = 1.0; }
 #endif
 
 // Strings and exceptions, as the program's host side uses them: what they need of the C++
