@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Whether a CUDA compiler can build the device code. What would stop enable_language(CUDA)
 # is asked of nvcc itself first (that it runs and compiles device code with the build's
-# architectures, flags and host compiler), since the emulated device needs no CUDA at all and CMake's check_language does
-# nothing once CMAKE_CUDA_COMPILER is set. What needs CMake's knowledge of the toolkit (its
-# folders, its runtime libraries) is checked once CUDA is enabled, the link by try_compile,
-# which reuses the enabled languages instead of identifying the compiler again.
+# architectures, flags and host compiler), since the emulated device needs no CUDA at all
+# and CMake's check_language does nothing once CMAKE_CUDA_COMPILER is set. What needs CMake's
+# knowledge of the toolkit (its folders, its runtime libraries) is checked once CUDA is
+# enabled, the link by try_compile, which reuses the enabled languages instead of
+# identifying the compiler again.
 
 # The oldest architecture that `nvcc` lists, or "" where it lists none.
 function(gpurand_oldest_cuda_architecture nvcc out)

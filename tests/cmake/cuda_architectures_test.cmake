@@ -27,9 +27,11 @@ expect(silent-nvcc "")
 # A request (its list written with commas), the flags it makes (joined by spaces), and a
 # phrase of its refusal ("" for none).
 set(generate "--generate-code=arch=compute")
+set(each_kind "${generate}_75,code=[compute_75,sm_75] ${generate}_86,code=[sm_86]")
+string(APPEND each_kind " ${generate}_90,code=[compute_90]")
 foreach(row IN ITEMS
     "75|${generate}_75,code=[compute_75,sm_75]|"
-    "75,86-real,90-virtual|${generate}_75,code=[compute_75,sm_75] ${generate}_86,code=[sm_86] ${generate}_90,code=[compute_90]|"
+    "75,86-real,90-virtual|${each_kind}|"
     "90a-real|${generate}_90a,code=[sm_90a]|"
     "all|-arch=all|" "all-major|-arch=all-major|" "native|-arch=native|"
     "OFF||"
