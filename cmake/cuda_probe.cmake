@@ -312,7 +312,13 @@ function(gpurand_probe_cuda_build out_reason)
   endif()
   gpurand_cuda_probe_runs("${gpurand_nvcc}")
   set(reason "")
-  gpurand_check_cuda_headers(reason "${gpurand_nvcc}" "${work}" "${env}" "${host}")
+  # CMake looks for the GPUs that native names while it enables CUDA, and where it finds none
+  # stops the generation (nvcc itself only warns and compiles for its default).
+  if(GPURAND_CUDA_ARCHITECTURES STREQUAL "native" AND NOT CMAKE_CUDA_ARCHITECTURES_NATIVE)
+    set(reason "CMAKE_CUDA_ARCHITECTURES is native, but CMake detected no GPU on this machine")
+  else()
+    gpurand_check_cuda_headers(reason "${gpurand_nvcc}" "${work}" "${env}" "${host}")
+  endif()
   if(reason STREQUAL "")
     # The program's link in small (cmake/cuda_probe/), with the object that nvcc compiled.
     try_compile(linked PROJECT gpurand_cuda_probe
