@@ -4,7 +4,9 @@
 # the toolkit is installed; its host side also runs on a stand-in runtime of our own, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and one more build links NVIDIA's
 # shared runtime instead of the static one), the emulated device alone, the emulated device
-# under the same sanitizers, and a bounded fuzzing run of the scan and the escape.
+# under the same sanitizers, and a bounded fuzzing run of the scan and the escape. Flavours
+# named as arguments are the only ones built.
+# Usage: check.sh [fuzz|cuda|cuda-shared|cuda-sanitized|emulated|sanitized...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=.ci/lib.sh
@@ -22,16 +24,27 @@ need_packages "${packages[@]}"
 # of its own too, and fails if they leave anything in it.
 private_tmpdir gpurand-check
 
+flavours=(fuzz cuda cuda-shared cuda-sanitized emulated sanitized)
+for named; do
+  [[ " ${flavours[*]} " == *" $named "* ]] || fail "no flavour $named: the flavours are ${flavours[*]}"
+done
+# Whether the flavour is built: every one unless some are named.
+wanted() { [ "$named_count" -eq 0 ] || [[ " $named_flavours " == *" $1 "* ]]; }
+named_count=$# named_flavours="$*"
+
 # A flavour is a workflow preset in CMakePresets.json: configured, built and tested there,
 # in the folder that the preset names.
 flavour() {
+  wanted "$1" || return 0
   echo "=== the $1 preset"
   cmake --workflow --preset "$1"
   nothing_left_behind "the tests of $1"
 }
 
-echo "=== the fuzz preset: the scan and the escape under libFuzzer for ${fuzz_seconds} s"
-GPURAND_FUZZ_SECONDS=$fuzz_seconds cmake --workflow --preset fuzz
+if wanted fuzz; then
+  echo "=== the fuzz preset: the scan and the escape under libFuzzer for ${fuzz_seconds} s"
+  GPURAND_FUZZ_SECONDS=$fuzz_seconds cmake --workflow --preset fuzz
+fi
 
 if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
   # The build finds the toolkit (NVIDIA's in /usr/local/cuda, else the nvcc on PATH, such

@@ -9,11 +9,13 @@
 # in .ci/debian_root.sh; GPURAND_FUZZ_SECONDS (5 unless set) bounds the fuzzing run.
 # --debian-cuda first installs the release's own CUDA toolkit (contrib non-free), so that the
 # main job builds the CUDA runtime in and the tests build every CUDA flavour with it;
+# --cuda-flavours-only has check.sh build those alone, where another run covers the others
+# on the same release;
 # --main-job-and-tests stops after the main job and the tests as root, or, with --packages,
 # after the package and its tests too, built beside the tests from a second copy of the
 # source; --cuda-package (with --debian-cuda) builds and tests the CUDA package after it.
-# Usage: fresh_debian.sh [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]
-#   [--packages] [--cuda-package]   (Debian 12, the default, 13, or testing)
+# Usage: fresh_debian.sh [--release bookworm|trixie|forky] [--debian-cuda] [--cuda-flavours-only]
+#   [--main-job-and-tests] [--packages] [--cuda-package]   (Debian 12, the default, 13, or testing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -23,9 +25,9 @@ fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
 # shellcheck source=.ci/debian_root.sh
 . .ci/debian_root.sh
 
-release=bookworm debian_cuda=no everything=yes packages=no cuda_package=no
-usage="usage: $0 [--release bookworm|trixie|forky] [--debian-cuda] [--main-job-and-tests]"
-usage+=" [--packages] [--cuda-package]"
+release=bookworm debian_cuda=no everything=yes packages=no cuda_package=no flavours=""
+usage="usage: $0 [--release bookworm|trixie|forky] [--debian-cuda] [--cuda-flavours-only]"
+usage+=" [--main-job-and-tests] [--packages] [--cuda-package]"
 while [ $# -gt 0 ]; do
   case $1 in
     --release)
@@ -33,14 +35,15 @@ while [ $# -gt 0 ]; do
       release=$2
       shift 2 ;;
     --debian-cuda) debian_cuda=yes; shift ;;
+    --cuda-flavours-only) flavours=" cuda cuda-shared cuda-sanitized"; shift ;;
     --main-job-and-tests) everything=no; shift ;;
     --packages) packages=yes; shift ;;
     --cuda-package) cuda_package=yes; shift ;;
     *) fail "$usage" ;;
   esac
 done
-if [ "$cuda_package" = yes ] && [ "$debian_cuda" = no ]; then
-  fail "--cuda-package needs --debian-cuda"
+if [ "$debian_cuda" = no ] && { [ "$cuda_package" = yes ] || [ -n "$flavours" ]; }; then
+  fail "--cuda-package and --cuda-flavours-only need --debian-cuda"
 fi
 
 # The fenced block after the README heading given (the first, or the Nth), as its lines.
@@ -161,7 +164,7 @@ fi
 # With Debian's toolkit the cuda preset is configured with it first, as docs/cuda.md says.
 configure_cuda=""
 [ "$debian_cuda" = no ] || configure_cuda="cmake --preset cuda -DCMAKE_CUDA_COMPILER=/usr/bin/nvcc"
-printf 'cd gpurand\n%s\n%s\n' "$configure_cuda" "$test_command" |
+printf 'cd gpurand\n%s\n%s\n' "$configure_cuda" "$test_command$flavours" |
   in_root root tests >"$root/root/tests.log" 2>&1 || {
   tail -n 50 "$root/root/tests.log"
   fail "the tests as root"

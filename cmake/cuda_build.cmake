@@ -19,7 +19,33 @@ if(GPURAND_CUDA STREQUAL "AUTO" AND CMAKE_CROSSCOMPILING)
   # is not for AUTO to guess, and a wrong guess fails only at the final link.
   message(STATUS "gpurand: a cross build leaves the CUDA runtime out unless GPURAND_CUDA is ON")
 elseif(NOT GPURAND_CUDA STREQUAL "OFF")
-  gpurand_probe_cuda(gpurand_cuda_unusable)
+  gpurand_probe_cuda_compiler(gpurand_cuda_unusable)
+  if(gpurand_cuda_unusable STREQUAL "")
+    set(CMAKE_CUDA_COMPILER "${gpurand_nvcc}" CACHE FILEPATH "CUDA compiler")
+    # Debian's nvcc finds its ptxas, fatbinary and the rest on PATH, where another toolkit's
+    # may come first; its own folder goes in front, at configure time and for every compile.
+    get_filename_component(gpurand_cuda_bin "${gpurand_nvcc}" DIRECTORY)
+    set(ENV{PATH} "${gpurand_cuda_bin}:$ENV{PATH}")
+    list(PREPEND CMAKE_CUDA_COMPILER_LAUNCHER "${CMAKE_COMMAND}" -E env "PATH=$ENV{PATH}")
+    if(NOT DEFINED CMAKE_CUDA_ARCHITECTURES)
+      # The oldest architecture a toolkit keeps is often marked deprecated; that is the point.
+      add_compile_options($<$<COMPILE_LANGUAGE:CUDA>:-Wno-deprecated-gpu-targets>)
+    endif()
+    # As requested (a list, all, all-major or native, which CMake hands to nvcc as they are),
+    # or the oldest architecture: a normal variable, so that CMake's own default stays out of
+    # the cache.
+    set(CMAKE_CUDA_ARCHITECTURES "${GPURAND_CUDA_ARCHITECTURES}")
+    # Static by default: no CUDA library is needed on a user's machine beyond the driver.
+    set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")
+    # Once, and only after the probe's first half: what it finds would stop the configuration
+    # here. Where the second half finds the toolkit unusable, CUDA stays enabled and unused.
+    enable_language(CUDA)
+    gpurand_keep_the_cxx_compilers_link_directories()
+    gpurand_link_the_toolkits_shared_runtime(gpurand_cuda_unusable)
+    if(gpurand_cuda_unusable STREQUAL "")
+      gpurand_probe_cuda_build(gpurand_cuda_unusable)
+    endif()
+  endif()
   if(gpurand_cuda_unusable STREQUAL "")
     set(GPURAND_WITH_CUDA ON)
   elseif(GPURAND_CUDA STREQUAL "ON")
@@ -33,28 +59,6 @@ elseif(NOT GPURAND_CUDA STREQUAL "OFF")
 endif()
 
 if(GPURAND_WITH_CUDA)
-  set(CMAKE_CUDA_COMPILER "${gpurand_nvcc}" CACHE FILEPATH "CUDA compiler")
-  # Debian's nvcc finds its ptxas, fatbinary and the rest on PATH, where another toolkit's
-  # may come first; its own folder goes in front, at configure time and for every compile.
-  get_filename_component(gpurand_cuda_bin "${gpurand_nvcc}" DIRECTORY)
-  set(ENV{PATH} "${gpurand_cuda_bin}:$ENV{PATH}")
-  list(PREPEND CMAKE_CUDA_COMPILER_LAUNCHER "${CMAKE_COMMAND}" -E env "PATH=$ENV{PATH}")
-  if(NOT DEFINED CMAKE_CUDA_ARCHITECTURES)
-    # The oldest architecture a toolkit keeps is often marked deprecated; that is the point.
-    add_compile_options($<$<COMPILE_LANGUAGE:CUDA>:-Wno-deprecated-gpu-targets>)
-  endif()
-  # As requested (a list, all, all-major or native, which CMake hands to nvcc as they are),
-  # or the oldest architecture: a normal variable, so that CMake's own default stays out of
-  # the cache.
-  set(CMAKE_CUDA_ARCHITECTURES "${GPURAND_CUDA_ARCHITECTURES}")
-  # Static by default: no CUDA library is needed on a user's machine beyond the driver.
-  set(CMAKE_CUDA_RUNTIME_LIBRARY Static CACHE STRING "CUDA runtime: Static, Shared or None")
-  enable_language(CUDA)
-  gpurand_keep_the_cxx_compilers_link_directories()
-  gpurand_link_the_toolkits_shared_runtime(gpurand_no_shared_runtime)
-  if(NOT gpurand_no_shared_runtime STREQUAL "")
-    message(FATAL_ERROR "${gpurand_no_shared_runtime}")
-  endif()
   # NVIDIA's headers are read as system headers, by nvcc and by its host compiler: their
   # warnings are not ours to mend (a -I from nvcc's own profile for the same folder is then
   # ignored).

@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Whether a CUDA compiler can build the device code, found out before the CUDA language is
-# enabled: enabling one that cannot would stop the configuration, and the emulated device
-# needs no CUDA at all. CMake's check_language does nothing once CMAKE_CUDA_COMPILER is set,
-# so the probe is a project of its own, cmake/cuda_probe/, configured and built aside.
+# Whether a CUDA compiler can build the device code. What would stop enable_language(CUDA)
+# is asked of nvcc itself first (that it runs and compiles device code with the build's
+# architectures, flags and host compiler), since the emulated device needs no CUDA at all
+# and CMake's check_language does nothing once CMAKE_CUDA_COMPILER is set. What needs CMake's
+# knowledge of the toolkit (its folders, its runtime libraries) is checked once CUDA is
+# enabled, the link by try_compile, which reuses the enabled languages instead of
+# identifying the compiler again.
 
 # The oldest architecture that `nvcc` lists, or "" where it lists none.
 function(gpurand_oldest_cuda_architecture nvcc out)
@@ -67,48 +70,80 @@ macro(gpurand_link_the_toolkits_shared_runtime out_reason)
   endif()
 endmacro()
 
+# The nvcc flags that CMake makes of CMAKE_CUDA_ARCHITECTURES, in ${out}, or, where CMake
+# would refuse the value, the reason in ${out_reason} (CMake's rule, which would stop the
+# configuration inside enable_language).
+function(gpurand_cuda_architecture_flags architectures out out_reason)
+  set(flags "")
+  set(reason "")
+  if(architectures STREQUAL "")
+    set(reason "CMAKE_CUDA_ARCHITECTURES is empty: it needs a value if set")
+  elseif(architectures MATCHES "^(all|all-major|native)$")
+    set(flags "-arch=${architectures}")
+  elseif(architectures)
+    foreach(architecture IN LISTS architectures)
+      if(architecture MATCHES "^([0-9]+[af]?)(-real|-virtual)?$")
+        set(number "${CMAKE_MATCH_1}")
+        set(code "compute_${number},sm_${number}")
+        if(CMAKE_MATCH_2 STREQUAL "-real")
+          set(code "sm_${number}")
+        elseif(CMAKE_MATCH_2 STREQUAL "-virtual")
+          set(code "compute_${number}")
+        endif()
+        list(APPEND flags "--generate-code=arch=compute_${number},code=[${code}]")
+      elseif(NOT architecture STREQUAL "")
+        string(CONCAT reason "CMAKE_CUDA_ARCHITECTURES (${architectures}) takes a list of "
+                             "architecture numbers, each with -real or -virtual or neither, or "
+                             "one of all, all-major and native, not ${architecture}")
+        set(flags "")
+        break()
+      endif()
+    endforeach()
+  endif()
+  # A false value (OFF) asks for no architecture flags at all: nvcc's own default.
+  set(${out} "${flags}" PARENT_SCOPE)
+  set(${out_reason} "${reason}" PARENT_SCOPE)
+endfunction()
+
 # Whether the runtime and cuRAND headers that nvcc compiles with are its own toolkit's: the
 # host compiler also searches its own folders (/usr/include, /usr/local/include), where
 # another toolkit may have put them, and finds them there when the toolkit in use lacks them
-# (the PyPI wheels without nvidia-curand). Sets ${out_reason} to what is wrong, or leaves it.
-function(gpurand_check_cuda_headers out_reason nvcc work env)
+# (the PyPI wheels without nvidia-curand). Reads the dependencies that the probe wrote; sets
+# ${out_reason} to what is wrong, or leaves it. For after enable_language(CUDA).
+function(gpurand_check_cuda_headers out_reason nvcc work env host)
   # Debian's toolkit names no folder of its own: its headers are the system's.
-  if(NOT probe_include_directories)
-    set(probe_include_directories /usr/include)
+  set(own_words ${CMAKE_CUDA_TOOLKIT_INCLUDE_DIRECTORIES})
+  if(NOT own_words)
+    set(own_words /usr/include)
   endif()
   set(own "")
-  foreach(dir IN LISTS probe_include_directories)
+  foreach(dir IN LISTS own_words)
     file(REAL_PATH "${dir}" dir)
     list(APPEND own "${dir}")
   endforeach()
-  string(JOIN ", " own_words ${probe_include_directories})
-  set(host "")
-  if(CMAKE_CUDA_HOST_COMPILER)
-    set(host -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
+  string(JOIN ", " own_words ${own_words})
+  set(both_found "")
+  if(EXISTS "${work}/headers.d")
+    file(READ "${work}/headers.d" both_found)
   endif()
-  # Both headers in one run of nvcc; each in a run of its own only where one is missing, to
-  # tell which.
-  file(WRITE "${work}/headers.cu" "#include <cuda_runtime_api.h>\n#include <curand_kernel.h>\n")
-  execute_process(COMMAND ${env} "${nvcc}" ${host} -M "${work}/headers.cu"
-                  RESULT_VARIABLE both_result OUTPUT_VARIABLE both_found ERROR_QUIET)
   # Each header, and the PyPI wheel that brings it.
   foreach(header_and_wheel IN ITEMS cuda_runtime_api.h:nvidia-cuda-runtime
                                     curand_kernel.h:nvidia-curand)
     string(REPLACE ":" ";" header_and_wheel "${header_and_wheel}")
     list(GET header_and_wheel 0 header)
     list(GET header_and_wheel 1 wheel)
-    set(result "${both_result}")
-    set(found "${both_found}")
-    if(NOT both_result EQUAL 0)
+    string(REGEX MATCH "[^ \t\n\\]*/${header}" found "${both_found}")
+    if(found STREQUAL "")
+      # The two in one run failed: each in a run of its own tells which one is missing.
       file(WRITE "${work}/header.cu" "#include <${header}>\n")
       execute_process(COMMAND ${env} "${nvcc}" ${host} -M "${work}/header.cu"
                       RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_QUIET)
-    endif()
-    string(REGEX MATCH "[^ \t\n\\]*/${header}" found "${found}")
-    if(NOT result EQUAL 0 OR found STREQUAL "")
-      set(${out_reason} "${nvcc} finds no ${header}: its toolkit's headers are in ${own_words}"
-          PARENT_SCOPE)
-      return()
+      string(REGEX MATCH "[^ \t\n\\]*/${header}" found "${found}")
+      if(NOT result EQUAL 0 OR found STREQUAL "")
+        set(${out_reason} "${nvcc} finds no ${header}: its toolkit's headers are in ${own_words}"
+            PARENT_SCOPE)
+        return()
+      endif()
     endif()
     get_filename_component(folder "${found}" DIRECTORY)
     file(REAL_PATH "${folder}" real_folder)
@@ -123,11 +158,41 @@ function(gpurand_check_cuda_headers out_reason nvcc work env)
   endforeach()
 endfunction()
 
-# Sets, in the caller's scope, gpurand_nvcc to the compiler found ("" for none), and
-# ${out_reason} to why the CUDA runtime cannot be built in, or to "" and then
-# GPURAND_CUDA_ARCHITECTURES to what the build compiles for. A success is remembered for the
-# same compiler, request and flags.
-function(gpurand_probe_cuda out_reason)
+# What the probe remembers a success by, in gpurand_cuda_probe_key: the compiler, the request
+# and the flags, as given (the runtime library's default is Static).
+macro(gpurand_cuda_probe_key nvcc_path)
+  set(gpurand_runtime_library "${CMAKE_CUDA_RUNTIME_LIBRARY}")
+  if(gpurand_runtime_library STREQUAL "")
+    set(gpurand_runtime_library Static)
+  endif()
+  string(JOIN "|" gpurand_cuda_probe_key "${nvcc_path}" "${CMAKE_CUDA_ARCHITECTURES}"
+              "${CMAKE_CUDA_HOST_COMPILER}" "${CMAKE_CUDA_FLAGS}" "${CMAKE_CXX_COMPILER}"
+              "${CMAKE_CXX_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS}" "${gpurand_runtime_library}")
+endmacro()
+
+# How the probe runs nvcc, for a function of its own: in work, the probe's folder; in env, the
+# command that runs a program with nvcc's folder first on PATH (Debian's nvcc finds its ptxas
+# and fatbinary there, where another toolkit's may come first); in host, the words that give
+# nvcc the host compiler asked for.
+macro(gpurand_cuda_probe_runs nvcc_path)
+  set(work "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/gpurand-cuda-probe")
+  get_filename_component(bin "${nvcc_path}" DIRECTORY)
+  set(env "${CMAKE_COMMAND}" -E env "PATH=${bin}:$ENV{PATH}")
+  set(host "")
+  if(CMAKE_CUDA_HOST_COMPILER)
+    set(host -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
+  endif()
+endmacro()
+
+# The first half of the probe, before enable_language(CUDA): whether the compiler runs and
+# compiles the probe's device code (cmake/cuda_probe/probe.cpp) with the architectures, the
+# flags and the host compiler that the build gives it, and the probe's host side for the
+# second half; what would stop enable_language stops here with a reason instead. Sets, in
+# the caller's scope, gpurand_nvcc to the compiler found ("" for none), ${out_reason} to why
+# the CUDA runtime cannot be built in, or to "" and then GPURAND_CUDA_ARCHITECTURES to what
+# the build compiles for, and gpurand_cuda_probe_key for the second half. After a success
+# remembered for the same compiler, request and flags it asks nothing.
+function(gpurand_probe_cuda_compiler out_reason)
   # CMake's own order, with the toolkit's usual home before PATH: NVIDIA's installer puts
   # nothing on PATH.
   set(nvcc "${CMAKE_CUDA_COMPILER}")
@@ -152,73 +217,128 @@ function(gpurand_probe_cuda out_reason)
     return()
   endif()
 
-  string(JOIN "|" key "${nvcc_path}" "${CMAKE_CUDA_ARCHITECTURES}" "${CMAKE_CUDA_HOST_COMPILER}"
-              "${CMAKE_CUDA_FLAGS}" "${CMAKE_CXX_COMPILER}" "${CMAKE_CXX_FLAGS}"
-              "${CMAKE_EXE_LINKER_FLAGS}" "${CMAKE_CUDA_RUNTIME_LIBRARY}")
-  if(NOT GPURAND_CUDA_PROBED STREQUAL key)
-    set(work "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/gpurand-cuda-probe")
-    file(REMOVE_RECURSE "${work}")
-    # What the program's build is given, lists and flags whole.
-    set(given "set(CMAKE_CUDA_COMPILER [==[${nvcc_path}]==] CACHE FILEPATH \"\")\n")
-    foreach(variable IN ITEMS CMAKE_CUDA_ARCHITECTURES CMAKE_CUDA_HOST_COMPILER CMAKE_CUDA_FLAGS
-                              CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS
-                              CMAKE_CUDA_RUNTIME_LIBRARY)
-      if(DEFINED ${variable})
-        string(APPEND given "set(${variable} [==[${${variable}}]==] CACHE STRING \"\")\n")
-      endif()
-    endforeach()
-    file(WRITE "${work}/given.cmake" "${given}")
-    # Debian's nvcc finds its ptxas and fatbinary on PATH, where another toolkit's may come
-    # first; its own folder goes in front.
-    get_filename_component(bin "${nvcc_path}" DIRECTORY)
-    set(env "${CMAKE_COMMAND}" -E env "PATH=${bin}:$ENV{PATH}")
-    execute_process(
-      COMMAND ${env} "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cuda_probe"
-              -B "${work}" -G "${CMAKE_GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}"
-              -C "${work}/given.cmake"
-      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    include("${work}/result.cmake" OPTIONAL)
-    if(NOT DEFINED probe_reason OR (probe_reason STREQUAL "" AND NOT result EQUAL 0))
-      # CMake stopped the probe: its own words say why.
-      string(FIND "${output}" "CMake Error" first)
-      string(SUBSTRING "${output}" ${first} -1 output)
-      set(probe_reason
-          "${nvcc_path} cannot compile device code for ${probe_architectures}:\n${output}")
-    elseif(probe_reason STREQUAL "")
-      # The device code and the program that the C++ compiler links with it, in one build:
-      # whether the device code's library was made tells which of the two failed.
-      execute_process(COMMAND ${env} "${CMAKE_COMMAND}" --build "${work}"
-                      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-      file(GLOB compiled "${work}/device/*")
-      if(output MATCHES "gpurand: the CUDA headers in use are not this nvcc's own")
-        file(WRITE "${work}/header.cu" "#include <cuda_runtime_api.h>\n")
-        execute_process(COMMAND ${env} "${nvcc_path}" -M "${work}/header.cu"
-                        OUTPUT_VARIABLE header ERROR_QUIET)
-        string(REGEX MATCH "[^ \t\n\\\\]*cuda_runtime_api\\.h" header "${header}")
-        string(CONCAT probe_reason
-               "the CUDA headers that ${nvcc_path} compiles with belong to another toolkit: "
-               "the host compiler finds ${header} before nvcc's own. Build where that folder "
-               "holds no CUDA headers (a private mount namespace can hide it), or choose the "
-               "toolkit that they belong to.")
-      elseif(NOT result EQUAL 0 AND compiled)
-        string(CONCAT probe_reason
-               "the host side that ${nvcc_path} compiles does not link into a program with "
-               "the C++ compiler, ${CMAKE_CXX_COMPILER}, and its libraries:\n${output}")
-      elseif(NOT result EQUAL 0)
-        set(probe_reason
-            "${nvcc_path} cannot compile device code for ${probe_architectures}:\n${output}")
-      endif()
-    endif()
-    if(probe_reason STREQUAL "")
-      gpurand_check_cuda_headers(probe_reason "${nvcc_path}" "${work}" "${env}")
-    endif()
-    if(NOT probe_reason STREQUAL "")
-      set(${out_reason} "${probe_reason}" PARENT_SCOPE)
+  gpurand_cuda_probe_key("${nvcc_path}")
+  set(gpurand_cuda_probe_key "${gpurand_cuda_probe_key}" PARENT_SCOPE)
+  if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key)
+    set(GPURAND_CUDA_ARCHITECTURES "${GPURAND_CUDA_PROBED_ARCHITECTURES}" PARENT_SCOPE)
+    set(${out_reason} "" PARENT_SCOPE)
+    return()
+  endif()
+  # A success is remembered only once the second half has passed too.
+  unset(GPURAND_CUDA_PROBED CACHE)
+  gpurand_cuda_probe_runs("${nvcc_path}")
+  file(REMOVE_RECURSE "${work}")
+  file(MAKE_DIRECTORY "${work}")
+
+  execute_process(COMMAND ${env} "${nvcc_path}" --version RESULT_VARIABLE result
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    string(STRIP "${output}" output)
+    set(${out_reason} "${nvcc_path} does not run: --version ended with ${result} ${output}"
+        PARENT_SCOPE)
+    return()
+  endif()
+
+  # Unset, the architectures are the oldest that the toolkit supports, as machine code plus
+  # its PTX, which the driver compiles for any later GPU. CMake's own default is nvcc's.
+  set(flags "")
+  if(DEFINED CMAKE_CUDA_ARCHITECTURES)
+    set(architectures "${CMAKE_CUDA_ARCHITECTURES}")
+  else()
+    gpurand_oldest_cuda_architecture("${nvcc_path}" architectures)
+    if(architectures STREQUAL "")
+      set(${out_reason} "${nvcc_path} --list-gpu-arch named no architecture: set "
+                        "CMAKE_CUDA_ARCHITECTURES" PARENT_SCOPE)
       return()
     endif()
-    set(GPURAND_CUDA_PROBED "${key}" CACHE INTERNAL "")
-    set(GPURAND_CUDA_PROBED_ARCHITECTURES "${probe_architectures}" CACHE INTERNAL "")
+    # The oldest architecture a toolkit keeps is often marked deprecated; that is the point.
+    set(flags -Wno-deprecated-gpu-targets)
   endif()
-  set(GPURAND_CUDA_ARCHITECTURES "${GPURAND_CUDA_PROBED_ARCHITECTURES}" PARENT_SCOPE)
+  gpurand_cuda_architecture_flags("${architectures}" architecture_flags reason)
+  if(NOT reason STREQUAL "")
+    set(${out_reason} "${reason}" PARENT_SCOPE)
+    return()
+  endif()
+  separate_arguments(cuda_flags UNIX_COMMAND "${CMAKE_CUDA_FLAGS}")
+  list(APPEND flags ${cuda_flags} ${architecture_flags} -std=c++17)
+
+  # Three runs of nvcc side by side (execute_process starts a pipeline's commands at once; none
+  # of them reads its input): the probe's device code compiled for the architectures, which is
+  # where nvcc refuses its flags, an architecture or its host compiler, as enable_language
+  # would; its host side compiled for the link; and where the two headers that the device
+  # code includes come from, for the check of whose they are once CMake knows the toolkit's
+  # folders.
+  set(probe "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cuda_probe/probe.cpp")
+  file(WRITE "${work}/headers.cu" "#include <cuda_runtime_api.h>\n#include <curand_kernel.h>\n")
+  execute_process(
+    COMMAND ${env} "${nvcc_path}" ${host} ${flags} -x cu --fatbin "${probe}"
+            -o "${work}/probe.fatbin"
+    COMMAND ${env} "${nvcc_path}" ${host} ${flags} -x c++ -c "${probe}" -o "${work}/probe.o"
+    COMMAND ${env} "${nvcc_path}" ${host} -M -MF "${work}/headers.d" "${work}/headers.cu"
+    RESULTS_VARIABLE results OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  list(GET results 0 device_compiled)
+  list(GET results 1 host_compiled)
+  if(output MATCHES "gpurand: the CUDA headers in use are not this nvcc's own")
+    set(header "")
+    if(EXISTS "${work}/headers.d")
+      file(READ "${work}/headers.d" header)
+    endif()
+    string(REGEX MATCH "[^ \t\n\\\\]*cuda_runtime_api\\.h" header "${header}")
+    string(CONCAT reason
+           "the CUDA headers that ${nvcc_path} compiles with belong to another toolkit: "
+           "the host compiler finds ${header} before nvcc's own. Build where that folder "
+           "holds no CUDA headers (a private mount namespace can hide it), or choose the "
+           "toolkit that they belong to.")
+    set(${out_reason} "${reason}" PARENT_SCOPE)
+    return()
+  elseif(NOT device_compiled EQUAL 0 OR NOT host_compiled EQUAL 0)
+    set(${out_reason} "${nvcc_path} cannot compile device code for ${architectures}:\n${output}"
+        PARENT_SCOPE)
+    return()
+  endif()
+  set(GPURAND_CUDA_ARCHITECTURES "${architectures}" PARENT_SCOPE)
   set(${out_reason} "" PARENT_SCOPE)
+endfunction()
+
+# The second half, once enable_language(CUDA) has passed and the runtime library chosen is
+# found (gpurand_link_the_toolkits_shared_runtime): the headers are the toolkit's own, and
+# the host side that nvcc compiled links into a program with the C++ compiler and its own
+# C++ library. Sets ${out_reason} to why not, or to "" and remembers the success. Expects the
+# first half's gpurand_nvcc, gpurand_cuda_probe_key and GPURAND_CUDA_ARCHITECTURES.
+function(gpurand_probe_cuda_build out_reason)
+  set(${out_reason} "" PARENT_SCOPE)
+  if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key)
+    return()
+  endif()
+  gpurand_cuda_probe_runs("${gpurand_nvcc}")
+  set(reason "")
+  # CMake looks for the GPUs that native names while it enables CUDA, and where it finds none
+  # stops the generation (nvcc itself only warns and compiles for its default).
+  if(GPURAND_CUDA_ARCHITECTURES STREQUAL "native" AND NOT CMAKE_CUDA_ARCHITECTURES_NATIVE)
+    set(reason "CMAKE_CUDA_ARCHITECTURES is native, but CMake detected no GPU on this machine")
+  else()
+    gpurand_check_cuda_headers(reason "${gpurand_nvcc}" "${work}" "${env}" "${host}")
+  endif()
+  if(reason STREQUAL "")
+    # The program's link in small (cmake/cuda_probe/), with the object that nvcc compiled.
+    try_compile(linked PROJECT gpurand_cuda_probe
+                SOURCE_DIR "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cuda_probe"
+                BINARY_DIR "${work}/link"
+                CMAKE_FLAGS "-DGPURAND_CUDA_PROBE_OBJECT=${work}/probe.o"
+                            "-DCMAKE_CUDA_RUNTIME_LIBRARY=${CMAKE_CUDA_RUNTIME_LIBRARY}"
+                            "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+                            "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
+                OUTPUT_VARIABLE output)
+    if(NOT linked)
+      string(CONCAT reason
+             "the host side that ${gpurand_nvcc} compiles does not link into a program with "
+             "the C++ compiler, ${CMAKE_CXX_COMPILER}, and its libraries:\n${output}")
+    endif()
+  endif()
+  if(NOT reason STREQUAL "")
+    set(${out_reason} "${reason}" PARENT_SCOPE)
+    return()
+  endif()
+  set(GPURAND_CUDA_PROBED "${gpurand_cuda_probe_key}" CACHE INTERNAL "")
+  set(GPURAND_CUDA_PROBED_ARCHITECTURES "${GPURAND_CUDA_ARCHITECTURES}" CACHE INTERNAL "")
 endfunction()

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include <string>
+int launchProbe(int threads);
 
-std::string launchProbe(int threads);
-
-int main(int argc, char**) { return launchProbe(argc).empty() ? 1 : 0; }
+int main(int argc, char**) { return launchProbe(argc) > 0 ? 0 : 1; }

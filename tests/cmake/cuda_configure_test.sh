@@ -42,7 +42,7 @@ check AUTO cannot-compile 0 "a cross build leaves the CUDA runtime out unless GP
   -- -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64
 
 # A real nvcc takes the architectures as CMake hands them over: lists, and all and
-# all-major as they are; CMake refuses what is none of these.
+# all-major as they are; what CMake would refuse is refused before it is enabled.
 real=$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)
 if [ -x "$real" ]; then
   check ON "$real" 0 "device code for 75;86-real" -- "-DCMAKE_CUDA_ARCHITECTURES=75;86-real"
@@ -51,7 +51,9 @@ if [ -x "$real" ]; then
     check ON "$real" 0 "device code for $special" -- -DCMAKE_CUDA_ARCHITECTURES=$special
     check_flags "-arch=$special"
   done
-  check AUTO "$real" 0 "is not one of the following" "gpurand: emulated device only" \
+  check AUTO "$real" 0 "CMAKE_CUDA_ARCHITECTURES (sm_75) takes a list of architecture numbers" \
+    "gpurand: emulated device only" -- -DCMAKE_CUDA_ARCHITECTURES=sm_75
+  check ON "$real" 1 "GPURAND_CUDA is ON but CMAKE_CUDA_ARCHITECTURES (sm_75)" \
     -- -DCMAKE_CUDA_ARCHITECTURES=sm_75
 
   # A host compiler for nvcc with a C++ library of its own, as Debian 13's CUDA 12.4 takes
