@@ -3,10 +3,12 @@
 # What a flavour's build and tests cost in CPU time: each workflow preset, from an empty build
 # folder, configured, built and tested as `cmake --workflow --preset P` does, step by step so
 # that the build's share shows; user plus system time of each step and all its children, as
-# GNU time counts them (Debian: time). RUNS runs of each preset (2 by default), each with its
-# median. The builds use CMAKE_BUILD_PARALLEL_LEVEL jobs (6 unless set) and ctest one test at a
-# time unless CTEST_PARALLEL_LEVEL says otherwise.
-# Usage: bench/build_cost.sh [-n RUNS] [PRESET...]   (default: emulated sanitized cuda cuda-sanitized)
+# GNU time counts them (Debian: time), and the median of RUNS runs (2 unless given). The
+# builds use CMAKE_BUILD_PARALLEL_LEVEL jobs (6 unless set), ctest one test at a time unless
+# CTEST_PARALLEL_LEVEL says otherwise. A preset's build folder must be build-PRESET, as it is
+# for those of this machine's own CPU.
+# Usage: bench/build_cost.sh [-n RUNS] [PRESET...]
+#        (default: emulated sanitized cuda cuda-sanitized)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x /usr/bin/time ] || { echo "GNU time is needed: apt-get install time" >&2; exit 1; }
@@ -36,7 +38,8 @@ cpu_seconds() {
 }
 
 median() {
-  sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  sort -n | awk '{ v[NR] = $1 }
+    END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 echo "| preset | configure | build | test | total (CPU s, median of $runs) |"
@@ -46,6 +49,8 @@ for preset in "$@"; do
   for ((run = 1; run <= runs; run++)); do
     rm -rf "build-$preset"
     configure=$(cpu_seconds "$out/$preset.configure.log" cmake --preset "$preset")
+    [ -f "build-$preset/CMakeCache.txt" ] ||
+      { echo "the $preset preset does not build in build-$preset" >&2; exit 1; }
     build=$(cpu_seconds "$out/$preset.build.log" cmake --build --preset "$preset")
     test=$(cpu_seconds "$out/$preset.test.log" ctest --preset "$preset")
     echo "$configure" >>"$out/$preset.configure"
