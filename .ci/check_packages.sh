@@ -6,7 +6,7 @@
 # twice, in different folders under umask 022 and 002, the second without the tests, which
 # must give the same bytes;
 # gpurand-cuda, with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
-# Debian's CUDA toolkit is installed); and cross-built for arm64, ppc64el, riscv64 and s390x
+# Debian's CUDA toolkit is installed), without its tests; and cross-built for arm64, ppc64el, riscv64 and s390x
 # (after .ci/check_cross.sh, which installs the cross compilers and runs their tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -134,7 +134,10 @@ echo "source: lintian clean"
 # Debian's CUDA toolkit reads its headers from /usr/include, after /usr/local/include, where
 # another toolkit's may be: that build runs with /usr/local hidden, which needs root.
 if installed nvidia-cuda-toolkit && [ "$(id -u)" = 0 ]; then
-  build cuda 022 without_usr_local dpkg-buildpackage -b -uc -us -Ppkg.gpurand.cuda
+  # Its tests are the cuda preset's, which the Debian 12 and 13 roots run with their own
+  # toolkits, and the Debian 13 root in this package's build too: this build checks the package.
+  build cuda 022 without_usr_local env DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
+    dpkg-buildpackage -b -uc -us -Ppkg.gpurand.cuda
   check cuda "$native" 'libc6 \(>= [0-9.]+\)' gpurand-cuda
   deb=$scratch/cuda/gpurand-cuda_${version}_$native.deb
   # It takes the free package's place, from the archive area of NVIDIA's runtime.
