@@ -80,6 +80,8 @@ debian_root() {
   # shellcheck source=/dev/null
   [ "$(. "$root/etc/os-release" && echo "$VERSION_CODENAME")" = "$release" ] ||
     fail "$root is no Debian $release"
+  # A root lives for one run: dpkg need not wait for every file it unpacks to reach the disk.
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/gpurand-unsafe-io"
   if [ "$release" = forky ]; then
     # This machine's mirror is a snapshot, and testing's Release files say for how long they
     # hold, which has passed: in the test root only, apt takes them all the same.

@@ -26,6 +26,7 @@
 #include "gpu/platform.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/cores_per_multiprocessor_rows.hpp"
+#include "tests/support/expected_messages.hpp"
 #include "tests/support/outcomes.hpp"
 #include "tests/support/run_program.hpp"
 
@@ -135,6 +136,18 @@ class GpuEndToEnd : public ::testing::Test {
 // the GPU and are checked below; under one locale, as each run on the simulator is slow.
 TEST_F(GpuEndToEnd, OutcomesAndStatusesAreTheSameAsOnTheEmulatedDevice) {
   tests::expectOutcomes(onGpu(), {std::nullopt, "", std::nullopt}, {Locale::Russian});
+}
+
+// One thread more than the serving device takes in a block: the launch is refused, as the
+// runtime says, and nothing is printed. The outcomes above have the row for every GPU since
+// compute capability 2.0; this one follows the device's own limit, on every GPU modelled.
+TEST_F(GpuEndToEnd, ABlockOverTheDevicesLimitIsRefused) {
+  const int limit = devices_.front().maxThreadsPerBlock;
+  const tests::ProgramResult result =
+      runOnGpu({"-b", "1", "-t", std::to_string(limit + 1)}, Locale::Russian);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, tests::expected::kLaunchRefused);
+  EXPECT_EQ(result.exitStatus, 1);
 }
 
 TEST_F(GpuEndToEnd, TheReportNamesEveryDevice) {
