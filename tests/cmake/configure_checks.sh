@@ -2,8 +2,9 @@
 # shellcheck shell=bash
 # The one harness of the configure checks, sourced by a script of rows. Each row configures
 # the project once, in a folder of its own beside the others' (configuring takes most of a
-# check's time in a single process), and expects the exit status and every phrase it names
-# in the log; the verdicts are read in order once every row has ended.
+# check's time in a single process), as many at once as there are cores, and expects the
+# exit status and every phrase it names in the log; the verdicts are read in order once every
+# row has ended.
 #   check MODE NVCC STATUS PHRASE... [-- CMAKE_WORD...]   GPURAND_CUDA=MODE with that nvcc
 #   check_flags TEXT          the row before compiled the device code with TEXT
 #   judge_checks              prints the verdicts; its status is the whole harness's
@@ -27,6 +28,8 @@ check() {
   done
   [ $# -eq 0 ] || words=("${@:2}")
   [[ $nvcc == /* ]] || nvcc=$configure_work/$nvcc
+  # No more rows at once than there are cores: more would only take turns on them.
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
   configured=$((configured + 1))
   check_dir="$configure_work/build-$configured"
   verdicts+=("$check_dir.verdict")
