@@ -284,6 +284,33 @@ TEST_P(FailedWrite, OutputStopsAtItsFirstFailedWrite) {
   }
 }
 
+// Each message on standard error goes out in one write of its whole line, so that no failed
+// write or other program's output can come between its pieces. Where that write fails, there
+// is nowhere left to say so: the program ends as it would have, its output and status the same.
+TEST_P(EndToEnd, EachMessageIsOneWriteWhoseFailureChangesNothing) {
+  if (const std::string why = skipWithoutPreloading(); !why.empty()) GTEST_SKIP() << why;
+  const tests::ScratchFolder scratch;
+  const std::string errorCountFile = scratch.file("error-writes");
+  std::size_t withMessages = 0;
+  for (const tests::ExpectedOutcome& c : tests::expectedOutcomes(GetParam().texts)) {
+    if (c.err.empty()) continue;
+    ++withMessages;
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    const std::size_t messages = lines(c.err).size() - 1;
+    const tests::ProgramResult counted = *runCountingWrites(
+        GetParam().program, c.arguments, {"GPURAND_COUNT_ERROR_WRITES=" + errorCountFile});
+    EXPECT_EQ(counted.err, c.err) << shown;
+    EXPECT_EQ(countIn(errorCountFile), static_cast<int>(messages)) << shown;
+
+    const tests::ProgramResult failed =
+        *runCountingWrites(GetParam().program, c.arguments, {"GPURAND_FAIL_ERROR_WRITE=1"});
+    EXPECT_EQ(failed.err, c.err.substr(c.err.find('\n') + 1)) << shown << ", its first failing";
+    EXPECT_EQ(failed.out, c.out) << shown << ", its first failing";
+    EXPECT_EQ(failed.exitStatus, c.status) << shown << ", its first failing";
+  }
+  EXPECT_GT(withMessages, 1u);
+}
+
 // A reader of a pipe receives each line of the manual's prose as it is written, and the one
 // line of the version and of the missing arguments at once; the rest comes in one write.
 TEST_P(EndToEnd, WritesLineByLineWhereItPromisesTo) {
