@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/messages.hpp"
 
+#include <algorithm>
+#include <cstdarg>
+#include <string>
+
 #include "cli/escape.hpp"
 
 namespace cli {
@@ -31,50 +35,80 @@ VersionText cudaVersion(int version) {
   return shown;
 }
 
+// Each message is formatted whole, then written at once: standard error is unbuffered, so a
+// message printed in pieces would go out in as many writes, which a failed one cuts short and
+// another program's output on the same terminal can come between. The C library retries a
+// short write itself.
+void writeMessage(std::FILE* err, const char* message, std::size_t length) {
+  std::fwrite(message, 1, length, err);
+}
+
+// On the stack, for a message may answer a failed allocation; what it is given are the
+// runtime's and the C library's short sentences.
+[[gnu::format(printf, 2, 3)]] void printMessage(std::FILE* err, const char* format, ...) {
+  char message[1024];
+  std::va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(message, sizeof message, format, arguments);
+  va_end(arguments);
+  if (length > 0) {
+    writeMessage(err, message, std::min(static_cast<std::size_t>(length), sizeof message - 1));
+  }
+}
+
+// Why CUDA does not serve, formatted, in its message.
+[[gnu::format(printf, 2, 3)]] void printUnavailable(std::FILE* err, const char* format, ...) {
+  char reason[512];
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(reason, sizeof reason, format, arguments);
+  va_end(arguments);
+  printMessage(err, "gpurand: CUDA недоступна: %s; работает эмуляция устройства на процессоре\n",
+               reason);
+}
+
 }  // namespace
 
 void printRejectedValue(std::FILE* err, const RejectValue& rejected) {
-  std::fprintf(err,
-               "gpurand: неверное значение опции %s: «%s» (нужно целое число от -2147483648 "
-               "до 2147483647)\n",
-               rejected.option, escapeArgument(rejected.value).c_str());
+  // The shown value can be as long as the longest argument, four times over.
+  const std::string message = std::string("gpurand: неверное значение опции ") + rejected.option +
+                              ": «" + escapeArgument(rejected.value) +
+                              "» (нужно целое число от -2147483648 до 2147483647)\n";
+  writeMessage(err, message.data(), message.size());
 }
 
 void printGenerationFailure(std::FILE* err, const generation::Failure& failure) {
-  std::fprintf(err, "gpurand: ошибка %s: %s\n", stepName(failure.step), failure.errorText);
+  printMessage(err, "gpurand: ошибка %s: %s\n", stepName(failure.step), failure.errorText);
 }
 
 void printReportFailure(std::FILE* err, const report::QueryFailure& failure) {
-  std::fprintf(err, "gpurand: не удалось получить свойства устройства %d: %s\n",
+  printMessage(err, "gpurand: не удалось получить свойства устройства %d: %s\n",
                failure.deviceIndex, failure.errorText);
 }
 
 void printCudaUnavailable(std::FILE* err, const gpu::CudaUnavailable& unavailable) {
   using Reason = gpu::CudaUnavailable::Reason;
-  std::fputs("gpurand: CUDA недоступна: ", err);
   switch (unavailable.reason) {
     case Reason::NoDevice:
-      std::fputs("устройств CUDA нет", err);
-      break;
+      return printUnavailable(err, "устройств CUDA нет");
     case Reason::NoDriver:
-      std::fputs("не удалось загрузить драйвер NVIDIA (libcuda.so.1)", err);
-      break;
+      return printUnavailable(err, "не удалось загрузить драйвер NVIDIA (libcuda.so.1)");
     case Reason::DriverTooOld:
-      std::fprintf(err, "драйвер NVIDIA поддерживает CUDA %s, этой сборке нужна CUDA %s",
-                   cudaVersion(unavailable.driverVersion).text,
-                   cudaVersion(unavailable.runtimeVersion).text);
-      break;
+      return printUnavailable(err, "драйвер NVIDIA поддерживает CUDA %s, этой сборке нужна CUDA %s",
+                              cudaVersion(unavailable.driverVersion).text,
+                              cudaVersion(unavailable.runtimeVersion).text);
     case Reason::RuntimeError:
-      std::fputs(unavailable.errorText, err);
-      break;
+      return printUnavailable(err, "%s", unavailable.errorText);
   }
-  std::fputs("; работает эмуляция устройства на процессоре\n", err);
 }
 
-void printOutOfMemory(std::FILE* err) { std::fputs("gpurand: недостаточно памяти\n", err); }
+void printOutOfMemory(std::FILE* err) {
+  constexpr char kMessage[] = "gpurand: недостаточно памяти\n";
+  writeMessage(err, kMessage, sizeof kMessage - 1);
+}
 
 void printWriteFailure(std::FILE* err, const char* reason) {
-  std::fprintf(err, "gpurand: ошибка записи в стандартный вывод: %s\n", reason);
+  printMessage(err, "gpurand: ошибка записи в стандартный вывод: %s\n", reason);
 }
 
 }  // namespace cli

@@ -37,28 +37,34 @@ constexpr const char* kManualProse[] = {
     "оборудования, перед началом работы с данным программным обеспечением.",
 };
 
-// A failed write leaves its mark on stdout, which the entry checks before it exits; after it
-// nothing more is flushed, and the entry drops what is left in the buffer.
+// Once a write has failed, nothing more is written: a line after the lost one would reach the
+// reader as though it came next, wherever stdout is line-buffered or unbuffered, a terminal
+// first of all. The failure stays marked on stdout, which the entry checks before it exits,
+// dropping what is left in the buffer.
+void printLine(const char* line) {
+  if (!std::ferror(stdout)) std::puts(line);
+}
+
 void printFlushedLine(const char* line) {
-  std::puts(line);
+  printLine(line);
   if (!std::ferror(stdout)) std::fflush(stdout);
 }
 
 void printOptionList() {
-  for (const char* line : kOptionList) std::puts(line);
+  for (const char* line : kOptionList) printLine(line);
 }
 
 }  // namespace
 
 void printUsage() {
-  std::puts("Для работы приложения необходимо задать аргументы:\n");
+  printLine("Для работы приложения необходимо задать аргументы:\n");
   printOptionList();
 }
 
 void printManual() {
   for (const char* line : kManualProse) printFlushedLine(line);
   printFlushedLine("");
-  std::puts("Список аргументов командной строки:\n");
+  printLine("Список аргументов командной строки:\n");
   printOptionList();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/device_report.hpp"
 
+#include <cstdarg>
 #include <cstdint>
 #include <optional>
 
@@ -9,16 +10,26 @@
 namespace report {
 namespace {
 
+// Once a write to out has failed, nothing more is printed: a line after the lost one would
+// reach the reader as though it came next, wherever out is line-buffered or unbuffered.
+[[gnu::format(printf, 2, 3)]] void printLine(std::FILE* out, const char* format, ...) {
+  if (std::ferror(out)) return;
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(out, format, arguments);
+  va_end(arguments);
+}
+
 void printDevice(std::FILE* out, const gpu::DeviceProperties& device) {
   std::int64_t coreCount = 0;
   if (const std::optional<int> cores = coresPerMultiprocessor(device.major, device.minor)) {
     coreCount = std::int64_t{device.multiProcessorCount} * *cores;
   } else {
-    std::fputs("Неизвестное устройство\n", out);
+    printLine(out, "Неизвестное устройство\n");
   }
-  std::fprintf(out, "Название GPU: %s\n", device.name.c_str());
-  std::fprintf(out, "Количество ядер CUDA: %lld\n", static_cast<long long>(coreCount));
-  std::fprintf(out, "Максимальное количество потоков за вызов: %d\n", device.maxThreadsPerBlock);
+  printLine(out, "Название GPU: %s\n", device.name.c_str());
+  printLine(out, "Количество ядер CUDA: %lld\n", static_cast<long long>(coreCount));
+  printLine(out, "Максимальное количество потоков за вызов: %d\n", device.maxThreadsPerBlock);
 }
 
 }  // namespace
@@ -38,7 +49,7 @@ std::vector<QueryFailure> printDeviceReport(gpu::Platform& platform, int deviceC
     devices.push_back(std::move(properties));
   }
 
-  std::fprintf(out, "Количество устройств CUDA: %d\n\n", deviceCount);
+  printLine(out, "Количество устройств CUDA: %d\n\n", deviceCount);
   for (const gpu::DeviceProperties& device : devices) printDevice(out, device);
   return failures;
 }

@@ -17,7 +17,7 @@ struct QueryFailure {
 // Prints the device count, as the platform gave it when it was chosen to serve, and for each
 // device in index order its name, CUDA cores and threads per block. A device whose
 // properties cannot be read is left out of the lines that follow the count; what failed is
-// returned.
+// returned. Nothing more is printed once a write to out has failed.
 std::vector<QueryFailure> printDeviceReport(gpu::Platform& platform, int deviceCount,
                                             std::FILE* out);
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/build_facts.hpp"
@@ -143,15 +143,19 @@ TEST_P(EndToEnd, WritesTheLastNumberInFullToAFile) {
   for (const std::string& line : printed) EXPECT_TRUE(isPrintedValue(line, '.')) << line;
 }
 
+// The outcomes that write to standard output; the report's writes to standard error first
+// where CUDA does not serve.
+const std::vector<std::string> kOutcomesOnStandardOutput[] = {
+    {}, {"-h"}, {"-v"}, {"word"}, {"-i"}, {"-b", "1", "-t", "1024"},
+};
+
 TEST_P(EndToEnd, AFailedWriteIsAFailure) {
   // Where the device is not known here, the report's standard error is the one of a run that
   // writes its report.
   const std::string reportErr =
       GetParam().texts.report ? GetParam().texts.reportErr : run({"-i"}).err;
-  const std::pair<std::vector<std::string>, std::string> outcomes[] = {
-      {{}, ""},       {{"-h"}, ""},        {{"-v"}, ""},
-      {{"word"}, ""}, {{"-i"}, reportErr}, {{"-b", "1", "-t", "1024"}, ""}};
-  for (const auto& [arguments, before] : outcomes) {
+  for (const std::vector<std::string>& arguments : kOutcomesOnStandardOutput) {
+    const std::string before = arguments == std::vector<std::string>{"-i"} ? reportErr : "";
     const tests::ProgramResult result = run(arguments, Locale::C, "/dev/full");
     EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(arguments);
     EXPECT_EQ(result.err, before + kWriteFailure) << ::testing::PrintToString(arguments);
@@ -166,15 +170,6 @@ std::string withoutDigits(std::string text) {
   return text;
 }
 
-// Through the preloaded standard output that counts its writes and fails a chosen one.
-tests::ProgramResult runCountingWrites(tests::Program program,
-                                       const std::vector<std::string>& arguments,
-                                       const std::vector<std::string>& settings) {
-  program.environment.push_back(std::string("LD_PRELOAD=") + tests::build::kFailingWrites);
-  program.environment.insert(program.environment.end(), settings.begin(), settings.end());
-  return tests::run(program, arguments);
-}
-
 std::string skipWithoutPreloading() {
 #ifdef __SANITIZE_ADDRESS__
   return "AddressSanitizer's runtime must come first, before any preloaded library";
@@ -183,37 +178,91 @@ std::string skipWithoutPreloading() {
   return "";
 }
 
-const std::vector<std::string> kOutcomesOnStandardOutput[] = {
-    {}, {"-h"}, {"-v"}, {"word"}, {"-i"}, {"-b", "1", "-t", "1024"},
+// How standard output reaches its reader, each buffered as the C library buffers it there: a
+// pipe or a file fully, a terminal line by line, and as stdbuf asks.
+struct StreamKind {
+  const char* name;
+  std::vector<std::string> stdbuf;  // its options; none: the program starts by itself
+  bool terminal;
 };
 
+void PrintTo(const StreamKind& kind, std::ostream* out) { *out << kind.name; }
+
+const StreamKind kStreamKinds[] = {
+    {"ThroughAPipe", {}, false},
+    {"LineBuffered", {"-oL"}, false},
+    {"Unbuffered", {"-o0"}, false},
+    {"OnATerminal", {}, true},
+};
+
+// Through the preloaded standard streams that count their writes and fail a chosen one, with
+// standard output of the kind given; std::nullopt where this machine has no terminal to give.
+std::optional<tests::ProgramResult> runCountingWrites(tests::Program program,
+                                                      const std::vector<std::string>& arguments,
+                                                      const std::vector<std::string>& settings,
+                                                      const StreamKind& kind = kStreamKinds[0]) {
+  program.environment.push_back(std::string("LD_PRELOAD=") + tests::build::kFailingWrites);
+  program.environment.insert(program.environment.end(), settings.begin(), settings.end());
+  if (!kind.stdbuf.empty()) {
+    std::vector<std::string> launcher{tests::kStdbuf};
+    launcher.insert(launcher.end(), kind.stdbuf.begin(), kind.stdbuf.end());
+    program.launcher.insert(program.launcher.begin(), launcher.begin(), launcher.end());
+  }
+  if (kind.terminal) return tests::runOnTerminal(program, arguments);
+  return tests::run(program, arguments);
+}
+
+// The number that the preload wrote to a count file.
+int countIn(const std::string& countFile) { return std::stoi(tests::readFile(countFile)); }
+
+class FailedWrite : public ::testing::TestWithParam<std::tuple<Serving, StreamKind>> {};
+
+INSTANTIATE_TEST_SUITE_P(Programs, FailedWrite,
+                         ::testing::Combine(::testing::ValuesIn(servings()),
+                                            ::testing::ValuesIn(kStreamKinds)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         });
+
 // A failed write, whether it lasts (a full disk, a closed pipe) or not (a non-blocking pipe
-// that is full for a moment), ends the output there: what arrives is the start of the output.
-TEST_P(EndToEnd, OutputStopsAtItsFirstFailedWrite) {
+// that is full for a moment), ends the output there: what arrives is the start of the output,
+// however the stream is buffered. The message that says so is a write of its own; where it
+// fails too, nothing can say so, and the status is the same.
+TEST_P(FailedWrite, OutputStopsAtItsFirstFailedWrite) {
   if (const std::string why = skipWithoutPreloading(); !why.empty()) GTEST_SKIP() << why;
+  const auto& [serving, kind] = GetParam();
+  if (!kind.stdbuf.empty() && access(tests::kStdbuf, X_OK) != 0) {
+    GTEST_SKIP() << "no " << tests::kStdbuf;
+  }
+  // Every write fails with EIO in turn; the first, second and last with the others too.
   const std::pair<int, const char*> errors[] = {
+      {EIO, "Input/output error"},
       {EAGAIN, "Resource temporarily unavailable"},
       {ENOSPC, "No space left on device"},
       {EPIPE, "Broken pipe"},
   };
   const tests::ScratchFolder scratch;
   const std::string countFile = scratch.file("writes");
+  const std::string errorCountFile = scratch.file("error-writes");
   for (const std::vector<std::string>& arguments : kOutcomesOnStandardOutput) {
     const std::string shown = ::testing::PrintToString(arguments);
-    const tests::ProgramResult normal =
-        runCountingWrites(GetParam().program, arguments, {"GPURAND_COUNT_WRITES=" + countFile});
+    const std::optional<tests::ProgramResult> counted = runCountingWrites(
+        serving.program, arguments,
+        {"GPURAND_COUNT_WRITES=" + countFile, "GPURAND_COUNT_ERROR_WRITES=" + errorCountFile},
+        kind);
+    if (!counted) GTEST_SKIP() << "no pseudo-terminal here";
+    const tests::ProgramResult& normal = *counted;
     ASSERT_EQ(normal.exitStatus, 0) << shown << ": " << normal.err;
-    const int writes = std::stoi(tests::readFile(countFile));
-    std::vector<int> failing{1, 2, writes};
-    failing.erase(std::remove_if(failing.begin(), failing.end(), [&](int k) { return k > writes; }),
-                  failing.end());
-    failing.erase(std::unique(failing.begin(), failing.end()), failing.end());
-    for (const int k : failing) {
+    const int writes = countIn(countFile);
+    const int messages = countIn(errorCountFile);
+    for (int k = 1; k <= writes; ++k) {
       for (const auto& [error, reason] : errors) {
+        if (error != EIO && k != 1 && k != 2 && k != writes) continue;
         const tests::ProgramResult result =
-            runCountingWrites(GetParam().program, arguments,
-                              {"GPURAND_FAIL_WRITE=" + std::to_string(k),
-                               "GPURAND_FAIL_WRITE_ERRNO=" + std::to_string(error)});
+            *runCountingWrites(serving.program, arguments,
+                               {"GPURAND_FAIL_WRITE=" + std::to_string(k),
+                                "GPURAND_FAIL_WRITE_ERRNO=" + std::to_string(error)},
+                               kind);
         const std::string what = shown + ", write " + std::to_string(k) + " of " +
                                  std::to_string(writes) + " failing with " + reason;
         EXPECT_EQ(result.exitStatus, 1) << what;
@@ -226,7 +275,40 @@ TEST_P(EndToEnd, OutputStopsAtItsFirstFailedWrite) {
         }
       }
     }
+    const tests::ProgramResult unsaid = *runCountingWrites(
+        serving.program, arguments,
+        {"GPURAND_FAIL_WRITE=1", "GPURAND_FAIL_ERROR_WRITE=" + std::to_string(messages + 1)}, kind);
+    EXPECT_EQ(unsaid.exitStatus, 1) << shown << ", the message's write failing too";
+    EXPECT_EQ(unsaid.err, normal.err) << shown << ", the message's write failing too";
+    EXPECT_EQ(unsaid.out, "") << shown << ", the message's write failing too";
   }
+}
+
+// Each message on standard error goes out in one write of its whole line, so that no failed
+// write or other program's output can come between its pieces. Where that write fails, there
+// is nowhere left to say so: the program ends as it would have, its output and status the same.
+TEST_P(EndToEnd, EachMessageIsOneWriteWhoseFailureChangesNothing) {
+  if (const std::string why = skipWithoutPreloading(); !why.empty()) GTEST_SKIP() << why;
+  const tests::ScratchFolder scratch;
+  const std::string errorCountFile = scratch.file("error-writes");
+  std::size_t withMessages = 0;
+  for (const tests::ExpectedOutcome& c : tests::expectedOutcomes(GetParam().texts)) {
+    if (c.err.empty()) continue;
+    ++withMessages;
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    const std::size_t messages = lines(c.err).size() - 1;
+    const tests::ProgramResult counted = *runCountingWrites(
+        GetParam().program, c.arguments, {"GPURAND_COUNT_ERROR_WRITES=" + errorCountFile});
+    EXPECT_EQ(counted.err, c.err) << shown;
+    EXPECT_EQ(countIn(errorCountFile), static_cast<int>(messages)) << shown;
+
+    const tests::ProgramResult failed =
+        *runCountingWrites(GetParam().program, c.arguments, {"GPURAND_FAIL_ERROR_WRITE=1"});
+    EXPECT_EQ(failed.err, c.err.substr(c.err.find('\n') + 1)) << shown << ", its first failing";
+    EXPECT_EQ(failed.out, c.out) << shown << ", its first failing";
+    EXPECT_EQ(failed.exitStatus, c.status) << shown << ", its first failing";
+  }
+  EXPECT_GT(withMessages, 1u);
 }
 
 // A reader of a pipe receives each line of the manual's prose as it is written, and the one
@@ -242,7 +324,7 @@ TEST_P(EndToEnd, WritesLineByLineWhereItPromisesTo) {
   const std::string countFile = scratch.file("writes");
   for (const auto& [arguments, writes] : texts) {
     const tests::ProgramResult result =
-        runCountingWrites(GetParam().program, arguments, {"GPURAND_COUNT_WRITES=" + countFile});
+        *runCountingWrites(GetParam().program, arguments, {"GPURAND_COUNT_WRITES=" + countFile});
     EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(arguments);
     EXPECT_EQ(std::stoi(tests::readFile(countFile)), writes) << ::testing::PrintToString(arguments);
   }

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Every message of the program, byte for byte.
+// Every message of the program, byte for byte, in one write of its own.
 #include "cli/messages.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/expected_messages.hpp"
-#include "tests/support/memory_stream.hpp"
 
 namespace {
 
@@ -16,13 +16,45 @@ namespace expected = tests::expected;
 using Reason = gpu::CudaUnavailable::Reason;
 using generation::Step;
 
+// An unbuffered stream, as standard error is, that keeps each of its writes apart.
+class RecordedWrites {
+ public:
+  RecordedWrites()
+      : file_(fopencookie(this, "w", {nullptr, &RecordedWrites::record, nullptr, nullptr})) {
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+  }
+  RecordedWrites(const RecordedWrites&) = delete;
+  RecordedWrites& operator=(const RecordedWrites&) = delete;
+  ~RecordedWrites() { std::fclose(file_); }
+
+  std::FILE* file() const { return file_; }
+  const std::vector<std::string>& writes() const { return writes_; }
+
+ private:
+  static ssize_t record(void* cookie, const char* data, std::size_t size) {
+    static_cast<RecordedWrites*>(cookie)->writes_.emplace_back(data, size);
+    return static_cast<ssize_t>(size);
+  }
+
+  std::vector<std::string> writes_;
+  std::FILE* file_;
+};
+
+// Longer than the C library formats at once.
+const std::string kLongValue(3000, '\x01');
+std::string longValueShown() {
+  std::string shown;
+  for (std::size_t i = 0; i < kLongValue.size(); ++i) shown += "\\x01";
+  return shown;
+}
+
 struct Message {
   const char* what;
   std::function<void(std::FILE*)> print;
   std::string text;
 };
 
-TEST(Messages, AreExact) {
+TEST(Messages, AreExactAndEachOneWrite) {
   const Message messages[] = {
       {"host allocation",
        [](std::FILE* err) {
@@ -89,11 +121,16 @@ TEST(Messages, AreExact) {
          cli::printRejectedValue(err, {"--threads", "\u00a07\x1b"});
        },
        expected::rejectedValue("--threads", "\\u00A07\\e")},
+      {"long rejected value",
+       [](std::FILE* err) {
+         cli::printRejectedValue(err, {"-b", kLongValue.c_str()});
+       },
+       expected::rejectedValue("-b", longValueShown())},
   };
   for (const Message& message : messages) {
-    tests::MemoryStream err;
+    RecordedWrites err;
     message.print(err.file());
-    EXPECT_EQ(err.text(), message.text) << message.what;
+    EXPECT_EQ(err.writes(), std::vector<std::string>{message.text}) << message.what;
   }
 }
 

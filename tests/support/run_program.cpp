@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/build_facts.hpp"
 
@@ -44,12 +46,20 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
+// Standard output goes to the file at stdoutPath, else to the write end of `terminal` where it
+// is given, else to a pipe.
 ProgramResult spawn(const std::string& file, std::vector<std::string> words,
                     const std::vector<std::string>& extraEnvironment, Locale locale,
-                    const std::optional<std::string>& stdoutPath) {
+                    const std::optional<std::string>& stdoutPath,
+                    const std::optional<std::array<int, 2>>& terminal = std::nullopt) {
   int outPipe[2] = {-1, -1};
   int errPipe[2];
-  if (!stdoutPath) check(pipe2(outPipe, O_CLOEXEC) == 0, "pipe");
+  if (terminal) {
+    outPipe[0] = (*terminal)[0];
+    outPipe[1] = (*terminal)[1];
+  } else if (!stdoutPath) {
+    check(pipe2(outPipe, O_CLOEXEC) == 0, "pipe");
+  }
   check(pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
 
   posix_spawn_file_actions_t actions;
@@ -92,6 +102,19 @@ ProgramResult spawn(const std::string& file, std::vector<std::string> words,
   return result;
 }
 
+// A cross build starts the program through the emulator that runs these tests, as the host
+// kernel cannot; the emulator, or the program's own launcher, then names the program by its
+// path. The words first, then the file that they start.
+std::pair<std::vector<std::string>, std::string> startingWords(
+    const Program& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> launcher = program.launcher;
+  if (launcher.empty()) launcher.assign(build::kEmulator.begin(), build::kEmulator.end());
+  std::vector<std::string> words = launcher;
+  words.push_back(launcher.empty() ? "gpurand" : program.path);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return {words, launcher.empty() ? program.path : launcher.front()};
+}
+
 }  // namespace
 
 bool startsThroughEmulator() { return !build::kEmulator.empty(); }
@@ -100,16 +123,19 @@ Program gpurand() { return {build::kProgram, {}}; }
 
 ProgramResult run(const Program& program, const std::vector<std::string>& arguments, Locale locale,
                   const std::optional<std::string>& stdoutPath) {
-  // A cross build starts the program through the emulator that runs these tests, as the
-  // host kernel cannot; the emulator, or the program's own launcher, then names the program
-  // by its path.
-  std::vector<std::string> launcher = program.launcher;
-  if (launcher.empty()) launcher.assign(build::kEmulator.begin(), build::kEmulator.end());
-  std::vector<std::string> words = launcher;
-  words.push_back(launcher.empty() ? "gpurand" : program.path);
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  const std::string file = launcher.empty() ? program.path : launcher.front();
+  auto [words, file] = startingWords(program, arguments);
   return spawn(file, std::move(words), program.environment, locale, stdoutPath);
+}
+
+std::optional<ProgramResult> runOnTerminal(const Program& program,
+                                           const std::vector<std::string>& arguments) {
+  termios raw{};
+  cfmakeraw(&raw);
+  std::array<int, 2> terminal;  // the reading end, then the program's
+  if (openpty(&terminal[0], &terminal[1], nullptr, &raw, nullptr) != 0) return std::nullopt;
+  for (const int fd : terminal) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  auto [words, file] = startingWords(program, arguments);
+  return spawn(file, std::move(words), program.environment, Locale::C, std::nullopt, terminal);
 }
 
 ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale,

@@ -34,6 +34,14 @@ ProgramResult run(const Program& program, const std::vector<std::string>& argume
                   Locale locale = Locale::C,
                   const std::optional<std::string>& stdoutPath = std::nullopt);
 
+// run() with standard output on a terminal of its own, a pseudo-terminal in raw mode, so that
+// what the program writes arrives unchanged; std::nullopt where this machine gives none.
+std::optional<ProgramResult> runOnTerminal(const Program& program,
+                                           const std::vector<std::string>& arguments);
+
+// Where stdbuf is, which starts a program with its standard output buffered as asked.
+inline constexpr const char* kStdbuf = "/usr/bin/stdbuf";
+
 // run() for the built gpurand.
 ProgramResult runGpurand(const std::vector<std::string>& arguments, Locale locale = Locale::C,
                          const std::optional<std::string>& stdoutPath = std::nullopt);
