@@ -216,8 +216,8 @@ def summary(rules, code, runtime, platform, rows):
     running = sum(cell != "no" for cell in cells)
     oldest_gpu, why = rules["platform"][platform]
     return ("Device code: %s; the CUDA %s runtime, which takes driver %s or later.\n"
-            "On %s the kernel runs in %d of the %d cells, each a GPU generation with a driver branch "
-            "that supports it (compute capability %s and later: %s).\n"
+            "On %s the kernel runs in %d of the %d cells (each a GPU generation with a driver "
+            "branch that supports it), for GPUs of compute capability %s and later: %s.\n"
             % ("; ".join(found) or "none", shown(runtime), oldest_driver,
                PLATFORM_NAMES[platform], running, len(cells), shown(oldest_gpu), why))
 
