@@ -106,10 +106,24 @@ def run_cuobjdump(cuobjdump, *arguments):
     return done.stdout
 
 
+ELF_MACHINES = {62: "x86_64", 183: "aarch64"}
+
+
+def platform_of(program):
+    """The CPU that the program is built for, from its ELF header's e_machine."""
+    with open(program, "rb") as elf:
+        header = elf.read(20)
+    if header[:4] != b"\x7fELF":
+        raise Failure(program + " is not an ELF program")
+    machine = int.from_bytes(header[18:20], "little" if header[5] == 1 else "big")
+    if machine not in ELF_MACHINES:
+        raise Failure("%s is built for a CPU of ELF machine %d, which the rules do not know"
+                      % (program, machine))
+    return ELF_MACHINES[machine]
+
+
 def read_device_code(program, cuobjdump, ptx_folder):
     """The program's device code; its PTX texts are extracted into ptx_folder."""
-    if not os.path.isfile(program):
-        raise Failure("no program " + program)
     program = os.path.abspath(program)
     if os.sep in cuobjdump:
         cuobjdump = os.path.abspath(cuobjdump)
@@ -330,8 +344,9 @@ def arguments():
     parser.add_argument("--device-code", metavar="WORDS",
                         help="a description instead of a program: sm_XY for machine code, "
                              "compute_XY:ISA for PTX (with --runtime)")
-    parser.add_argument("--platform", choices=sorted(PLATFORM_NAMES), default="x86_64",
-                        help="the CPU whose GPUs count (default x86_64)")
+    parser.add_argument("--platform", choices=sorted(PLATFORM_NAMES),
+                        help="the CPU whose GPUs count: the program's, which it must then be "
+                             "built for (with --device-code, x86_64 unless given)")
     parser.add_argument("--cuobjdump", default="cuobjdump",
                         help="the cuobjdump that reads the program (default: on PATH)")
     parser.add_argument("--runtime", metavar="X.Y",
@@ -356,16 +371,23 @@ def main():
     try:
         rules = read_rules(options.rules)
         with tempfile.TemporaryDirectory() as ptx_folder:
+            platform = options.platform or "x86_64"
             if options.program:
+                if not os.path.isfile(options.program):
+                    raise Failure("no program " + options.program)
+                platform = platform_of(options.program)
+                if options.platform not in (None, platform):
+                    raise Failure("%s is built for %s, not %s"
+                                  % (options.program, platform, options.platform))
                 code = read_device_code(options.program, options.cuobjdump, ptx_folder)
             else:
                 code = parse_device_code(options.device_code)
             runtime = runtime_of(code, rules, options.runtime)
-            rows = derive(rules, code, runtime, options.platform)
-            parts = {"summary": summary(rules, code, runtime, options.platform, rows),
+            rows = derive(rules, code, runtime, platform)
+            parts = {"summary": summary(rules, code, runtime, platform, rows),
                      "table": table(rules, rows)}
             sys.stdout.write(parts["summary"] + "\n" + parts["table"])
-            faults = check_docs(options.docs, options.platform, parts)
+            faults = check_docs(options.docs, platform, parts)
             if options.ptxas_dir:
                 lines, disagreements = confirm_with_ptxas(rules, code, rows, options.ptxas_dir)
                 sys.stdout.write("\n" + lines)

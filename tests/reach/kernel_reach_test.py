@@ -94,6 +94,19 @@ class Cells(unittest.TestCase):
                 self.assertIn("kernel_reach.py: ", output.stderr)
 
 
+class Programs(unittest.TestCase):
+    def test_a_program_for_another_cpu_than_the_platform_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            program = os.path.join(folder, "gpurand")
+            with open(program, "wb") as elf:
+                # A little-endian 64-bit ELF header for AArch64 (e_machine 183).
+                elf.write(b"\x7fELF\x02\x01\x01" + bytes(9) + (2).to_bytes(2, "little")
+                          + (183).to_bytes(2, "little") + bytes(44))
+            output = check("--platform", "x86_64", "--cuobjdump", "/nonexistent", program)
+        self.assertEqual(output.returncode, 1)
+        self.assertIn("is built for aarch64, not x86_64", output.stderr)
+
+
 class DocsBlocks(unittest.TestCase):
     def setUp(self):
         output = check("--device-code", CUDA_12_4_ALL_MAJOR)
