@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The reach check reads a program built here as CMake asked nvcc to build it: its machine
 code and PTX architectures, the PTX's ISA and the runtime's CUDA version; with --ptxas-dir,
-each driver's ptxas gives the PTX verdicts that the table gives.
+each driver's ptxas gives the PTX verdicts that the table gives, and refutes a table that gives
+others.
 
 Usage: device_code_test.py CHECK CUOBJDUMP CUDA_VERSION PROGRAM ARCHITECTURES [PTXAS_DIR]
 where ARCHITECTURES is the program's CUDA_ARCHITECTURES with commas (75,86-real,90-virtual);
@@ -13,6 +14,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 SKIPPED = 77
 
@@ -65,10 +67,20 @@ def main():
     if done.stdout.splitlines()[0] != want:
         sys.exit("FAIL: the check read other device code than was built: " + want)
     if len(sys.argv) == 7:
-        confirmed = re.findall(r"^ptxas .*, as the table says", done.stdout, re.M)
-        drivers = re.findall(r"^driver ", rules, re.M)
-        if len(confirmed) != len(drivers):
-            sys.exit("FAIL: ptxas confirmed %d of %d drivers" % (len(confirmed), len(drivers)))
+        judged = re.findall(r"^ptxas [0-9.]+ \(driver ([0-9]+)\): ", done.stdout, re.M)
+        drivers = re.findall(r"^driver ([0-9]+) ", rules, re.M)
+        if judged != drivers:
+            sys.exit("FAIL: ptxas judged for drivers %s of %s" % (judged, drivers))
+        # Rules by which no driver compiles any PTX: the ptxas that do must fail the check.
+        with tempfile.TemporaryDirectory() as folder:
+            wrong = os.path.join(folder, "nvidia_rules.txt")
+            with open(wrong, "w", encoding="utf-8") as f:
+                f.write(re.sub(r"^(cuda [0-9.]+) [0-9.]+$", r"\1 1.0", rules, flags=re.M))
+            refuted = subprocess.run(command + ["--rules", wrong], stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, universal_newlines=True)
+        if refuted.returncode != 1 or "NOT as the table says" not in refuted.stdout:
+            sys.exit("FAIL: ptxas did not refute rules by which no driver compiles PTX:\n"
+                     + refuted.stdout + refuted.stderr)
     return 0
 
 

@@ -20,7 +20,6 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PLATFORM_NAMES = {"x86_64": "x86-64", "aarch64": "aarch64"}
 BLOCK = re.compile(r"<!-- kernel-reach (\S+) (summary|table) -->\n(.*?)<!-- end kernel-reach -->",
                    re.S)
 
@@ -63,7 +62,8 @@ def read_rules(path):
                 if kind == "gpu":
                     rules["gpu"].append((version(words[1]), words[2]))
                 elif kind == "platform":
-                    rules["platform"][words[1]] = (version(words[2]), " ".join(words[3:]))
+                    rules["platform"][words[1]] = {"shown": words[2], "oldest": version(words[3]),
+                                                   "why": " ".join(words[4:])}
                 elif kind == "cuda":
                     rules["cuda"][version(words[1])] = version(words[2])
                 elif kind == "driver":
@@ -187,7 +187,7 @@ def derive(rules, code, runtime, platform):
     if runtime[0] not in rules["runtime"]:
         raise Failure("no rule for the drivers that a CUDA %s runtime takes" % shown(runtime))
     oldest_branch = version(rules["runtime"][runtime[0]])[0]
-    oldest_gpu = rules["platform"][platform][0]
+    oldest_gpu = rules["platform"][platform]["oldest"]
     rows = []
     for capability, generation in rules["gpu"]:
         if capability < oldest_gpu:
@@ -228,12 +228,12 @@ def summary(rules, code, runtime, platform, rows):
     oldest_driver = rules["runtime"][runtime[0]]
     cells = [cell for _, _, row in rows for cell in row if cell is not None]
     running = sum(cell != "no" for cell in cells)
-    oldest_gpu, why = rules["platform"][platform]
+    place = rules["platform"][platform]
     return ("Device code: %s; the CUDA %s runtime, which takes driver %s or later.\n"
             "On %s the kernel runs in %d of the %d cells (each a GPU generation with a driver "
             "branch that supports it), for GPUs of compute capability %s and later: %s.\n"
             % ("; ".join(found) or "none", shown(runtime), oldest_driver,
-               PLATFORM_NAMES[platform], running, len(cells), shown(oldest_gpu), why))
+               place["shown"], running, len(cells), shown(place["oldest"]), place["why"]))
 
 
 def table(rules, rows):
@@ -270,11 +270,10 @@ def check_docs(paths, platform, parts):
     return differences
 
 
-def ptxas_verdict(ptxas, ptx_file, capability, scratch):
+def ptxas_verdict(ptxas, ptx_file, capability, cubin):
     """True where ptxas compiles the PTX for the GPU, False where it refuses the PTX, None
     where it no longer builds for that GPU at all."""
-    done = run_tool([ptxas, "-arch=" + sm(capability), "-o",
-                     os.path.join(scratch, "%s.cubin" % sm(capability)), ptx_file],
+    done = run_tool([ptxas, "-arch=" + sm(capability), "-o", cubin, ptx_file],
                     stderr=subprocess.STDOUT)
     if done.returncode == 0:
         return True
@@ -310,17 +309,22 @@ def confirm_with_ptxas(rules, code, rows, folder):
             chosen = max(fitting or usable)
             jobs.append((column, capability, bool(fitting), ptxas, code["ptx"][chosen]))
     with tempfile.TemporaryDirectory() as scratch, ThreadPoolExecutor(8) as pool:
-        verdicts = list(pool.map(lambda job: ptxas_verdict(job[3], job[4], job[1], scratch),
-                                 jobs))
+        verdicts = list(pool.map(
+            lambda numbered: ptxas_verdict(numbered[1][3], numbered[1][4], numbered[1][1],
+                                           os.path.join(scratch, "%d.cubin" % numbered[0])),
+            enumerate(jobs)))
     lines, disagreements = [], []
     for column, driver in enumerate(rules["driver"]):
         mine = [(job, verdict) for job, verdict in zip(jobs, verdicts) if job[0] == column]
         judged = [(job, verdict) for job, verdict in mine if verdict is not None]
         compiled = sum(verdict for _, verdict in judged)
         agreed = all(verdict == job[2] for job, verdict in judged)
-        line = "ptxas %s (driver %d): compiles the PTX for %d of %d GPUs, %s" % (
-            shown(driver["cuda"]), driver["branch"], compiled, len(judged),
-            "as the table says" if agreed else "NOT as the table says")
+        line = "ptxas %s (driver %d): " % (shown(driver["cuda"]), driver["branch"])
+        if mine:
+            line += "compiles the PTX for %d of %d GPUs, %s" % (
+                compiled, len(judged), "as the table says" if agreed else "NOT as the table says")
+        else:
+            line += "none of its GPUs is as new as an architecture of the PTX"
         unbuilt = [shown(job[1]) for job, verdict in mine if verdict is None]
         if unbuilt:
             line += "; it no longer builds for %s, which stay unconfirmed" % listed(unbuilt)
@@ -344,9 +348,9 @@ def arguments():
     parser.add_argument("--device-code", metavar="WORDS",
                         help="a description instead of a program: sm_XY for machine code, "
                              "compute_XY:ISA for PTX (with --runtime)")
-    parser.add_argument("--platform", choices=sorted(PLATFORM_NAMES),
-                        help="the CPU whose GPUs count: the program's, which it must then be "
-                             "built for (with --device-code, x86_64 unless given)")
+    parser.add_argument("--platform", metavar="CPU",
+                        help="the CPU whose GPUs count, x86_64 or aarch64: the program's, which "
+                             "it must then be built for (with --device-code, x86_64 unless given)")
     parser.add_argument("--cuobjdump", default="cuobjdump",
                         help="the cuobjdump that reads the program (default: on PATH)")
     parser.add_argument("--runtime", metavar="X.Y",
@@ -371,6 +375,8 @@ def main():
     try:
         rules = read_rules(options.rules)
         with tempfile.TemporaryDirectory() as ptx_folder:
+            if options.platform not in (None, *rules["platform"]):
+                raise Failure("no platform %s in the rules" % options.platform)
             platform = options.platform or "x86_64"
             if options.program:
                 if not os.path.isfile(options.program):
