@@ -12,10 +12,12 @@
 #include "tests/support/expected_messages.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
+#include "tests/support/without_digits.hpp"
 
 namespace {
 
 namespace expected = tests::expected;
+using tests::withoutDigits;
 
 struct Outcome {
   const char* name;
@@ -78,14 +80,6 @@ std::vector<Case> cases() {
     for (const Outcome& outcome : outcomes) all.push_back({build, outcome});
   }
   return all;
-}
-
-// The numbers change from run to run; their digits do not matter here.
-std::string withoutDigits(std::string text) {
-  for (char& c : text) {
-    if (c >= '0' && c <= '9') c = '0';
-  }
-  return text;
 }
 
 class AllocationFailure : public ::testing::TestWithParam<Case> {};

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "generation/xorwow.hpp"
+#include "tests/support/expected_uniform.hpp"
 #include "tests/support/fixed_counter_threads.hpp"
 
 namespace {
 
 using generation::globalThreadIndex;
 using generation::seedFrom;
+using tests::expectedUniform;
 
 TEST(SeedFrom, SignExtendsBothTerms) {
   struct Case {
@@ -55,11 +56,6 @@ TEST(GlobalThreadIndex, WrapsModuloTwoToTheThirtyTwo) {
   }
 }
 
-double expectedValue(std::int32_t counter, std::int32_t index) {
-  generation::xorwow::State state = generation::xorwow::seeded(seedFrom(counter, index));
-  return generation::xorwow::uniformDouble(state);
-}
-
 class CudaRandThread : public ::testing::Test {
  protected:
   static constexpr std::uint32_t kBlockSize = 5;
@@ -83,7 +79,7 @@ TEST_F(CudaRandThread, ThreadTOfTheFirstBlockWritesElementTAndNothingElse) {
   for (std::size_t i = 0; i < memory.size(); ++i) {
     const bool element = i >= kGuard && i < kGuard + kBlockSize;
     const double expected =
-        element ? expectedValue(counter, static_cast<std::int32_t>(i - kGuard)) : kUntouched;
+        element ? expectedUniform(counter, static_cast<std::int32_t>(i - kGuard)) : kUntouched;
     EXPECT_EQ(memory[i], expected) << "position " << i;
   }
 }
@@ -100,7 +96,7 @@ TEST_F(CudaRandThread, ABlockWhoseIndicesWrapRoundSharesElementsWithTheFirst) {
   const std::vector<double> memory = run(858993459u, 99);
   EXPECT_EQ(memory[kGuard - 1], kUntouched);
   for (std::int32_t index = 0; index < 4; ++index) {
-    EXPECT_EQ(memory[kGuard + index], expectedValue(99, index)) << "index " << index;
+    EXPECT_EQ(memory[kGuard + index], expectedUniform(99, index)) << "index " << index;
   }
   EXPECT_EQ(memory[kGuard + 4], kUntouched);
 }

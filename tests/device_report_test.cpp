@@ -5,12 +5,16 @@
 
 #include "report/cores_per_multiprocessor.hpp"
 #include "tests/support/cores_per_multiprocessor_rows.hpp"
+#include "tests/support/expected_messages.hpp"
 #include "tests/support/fake_platform.hpp"
 #include "tests/support/memory_stream.hpp"
 
 namespace {
 
 using report::coresPerMultiprocessor;
+using tests::expected::deviceCount;
+using tests::expected::deviceLines;
+using tests::expected::kUnknownDevice;
 
 TEST(CoresPerMultiprocessor, GivesTheTableRowOfEachCapability) {
   for (const tests::CoresRow& row : tests::kCoresPerMultiprocessorRows) {
@@ -21,11 +25,6 @@ TEST(CoresPerMultiprocessor, GivesTheTableRowOfEachCapability) {
 
 gpu::DeviceProperties device(const char* name, int major, int minor, int multiprocessors) {
   return {name, major, minor, multiprocessors, 1024};
-}
-
-std::string deviceLines(const char* name, int cores) {
-  return std::string("Название GPU: ") + name + "\nКоличество ядер CUDA: " + std::to_string(cores) +
-         "\nМаксимальное количество потоков за вызов: 1024\n";
 }
 
 TEST(DeviceReport, WorksOutTheCoreCountOfKnownDevices) {
@@ -45,8 +44,7 @@ TEST(DeviceReport, WorksOutTheCoreCountOfKnownDevices) {
     EXPECT_TRUE(
         report::printDeviceReport(platform, static_cast<int>(platform.devices.size()), out.file())
             .empty());
-    EXPECT_EQ(out.text(), "Количество устройств CUDA: 1\n\n" +
-                              deviceLines(example.device.name.c_str(), example.cores));
+    EXPECT_EQ(out.text(), deviceCount(1) + deviceLines(example.device.name, example.cores));
   }
 }
 
@@ -56,8 +54,7 @@ TEST(DeviceReport, PutsTheUnknownDeviceMessageBeforeAnUnknownDevice) {
     platform.devices = {device("NVIDIA Future", major, minor, 80)};
     tests::MemoryStream out;
     report::printDeviceReport(platform, static_cast<int>(platform.devices.size()), out.file());
-    EXPECT_EQ(out.text(), "Количество устройств CUDA: 1\n\nНеизвестное устройство\n" +
-                              deviceLines("NVIDIA Future", 0))
+    EXPECT_EQ(out.text(), deviceCount(1) + kUnknownDevice + deviceLines("NVIDIA Future", 0))
         << major << "." << minor;
   }
 }
@@ -66,14 +63,14 @@ TEST(DeviceReport, ListsDevicesInIndexOrderWithNothingBetweenThem) {
   tests::FakePlatform none;
   tests::MemoryStream empty;
   EXPECT_TRUE(report::printDeviceReport(none, 0, empty.file()).empty());
-  EXPECT_EQ(empty.text(), "Количество устройств CUDA: 0\n\n");
+  EXPECT_EQ(empty.text(), deviceCount(0));
 
   tests::FakePlatform two;
   two.devices = {device("First", 6, 1, 6), device("Second", 4, 0, 2)};
   tests::MemoryStream out;
   EXPECT_TRUE(report::printDeviceReport(two, 2, out.file()).empty());
-  EXPECT_EQ(out.text(), "Количество устройств CUDA: 2\n\n" + deviceLines("First", 768) +
-                            "Неизвестное устройство\n" + deviceLines("Second", 0));
+  EXPECT_EQ(out.text(),
+            deviceCount(2) + deviceLines("First", 768) + kUnknownDevice + deviceLines("Second", 0));
   EXPECT_EQ(two.propertyQueries, (std::vector<int>{0, 1}));
 }
 
@@ -84,8 +81,7 @@ TEST(DeviceReport, ADeviceWhosePropertiesFailIsCountedAndTheRestFollow) {
   platform.propertyErrors[1] = "unspecified launch failure";
   tests::MemoryStream out;
   const auto failures = report::printDeviceReport(platform, 3, out.file());
-  EXPECT_EQ(out.text(),
-            "Количество устройств CUDA: 3\n\n" + deviceLines("A", 192) + deviceLines("C", 576));
+  EXPECT_EQ(out.text(), deviceCount(3) + deviceLines("A", 192) + deviceLines("C", 576));
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].deviceIndex, 1);
   EXPECT_STREQ(failures[0].errorText, "unspecified launch failure");

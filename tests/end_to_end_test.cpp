@@ -15,6 +15,7 @@
 #include "tests/support/outcomes.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
+#include "tests/support/without_digits.hpp"
 
 namespace {
 
@@ -23,6 +24,7 @@ using expected::kLaunchRefused;
 using tests::lines;
 using tests::Locale;
 using tests::runGpurandWithAddressSpace;
+using tests::withoutDigits;
 
 const std::string kWriteFailure = expected::writeFailure("No space left on device");
 
@@ -66,9 +68,7 @@ std::vector<Serving> servings() {
       shipped,
       {"OnAStandInDevice",
        {standIn, {"GPURAND_STAND_IN=device 7.0 80 1024 Stand-in Tesla V100"}},
-       {"Количество устройств CUDA: 1\n\nНазвание GPU: Stand-in Tesla V100\n"
-        "Количество ядер CUDA: 5120\nМаксимальное количество потоков за вызов: 1024\n",
-        "",
+       {expected::deviceCount(1) + expected::deviceLines("Stand-in Tesla V100", 5120), "",
         // 16 GiB do not fit the device's 8.
         expected::kDeviceOutOfMemory}},
       {"OnAStandInRuntimeWithoutADevice",
@@ -160,14 +160,6 @@ TEST_P(EndToEnd, AFailedWriteIsAFailure) {
     EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(arguments);
     EXPECT_EQ(result.err, before + kWriteFailure) << ::testing::PrintToString(arguments);
   }
-}
-
-// The numbers change from run to run; their digits do not matter here.
-std::string withoutDigits(std::string text) {
-  for (char& c : text) {
-    if (c >= '0' && c <= '9') c = '0';
-  }
-  return text;
 }
 
 std::string skipWithoutPreloading() {

@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "generation/xorwow.hpp"
 #include "gpu/cuda_runtime_platform.hpp"
 #include "gpu/emulated_platform.hpp"
 #include "gpu/platform.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/cores_per_multiprocessor_rows.hpp"
 #include "tests/support/expected_messages.hpp"
+#include "tests/support/expected_uniform.hpp"
 #include "tests/support/outcomes.hpp"
 #include "tests/support/run_program.hpp"
 
@@ -71,13 +71,10 @@ tests::ProgramResult runOnGpu(const std::vector<std::string>& arguments, Locale 
 }
 
 // What a GPU prints, under the C locale, for the thread of global index `index` when its
-// warp read `reading` from the cycle counter: curand_uniform_double right after
-// curand_init(reading + index, 0, 0), both terms sign-extended.
+// warp read `reading` from the cycle counter.
 std::string printedValue(std::int32_t reading, std::int32_t index) {
-  generation::xorwow::State state =
-      generation::xorwow::seeded(static_cast<std::uint64_t>(std::int64_t{reading} + index));
   char text[16];
-  std::snprintf(text, sizeof text, "%f", generation::xorwow::uniformDouble(state));
+  std::snprintf(text, sizeof text, "%f", tests::expectedUniform(reading, index));
   return text;
 }
 
@@ -154,8 +151,7 @@ TEST_F(GpuEndToEnd, TheReportNamesEveryDevice) {
   const tests::ProgramResult result = runOnGpu({"-i"});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
-  const std::string header =
-      "Количество устройств CUDA: " + std::to_string(devices_.size()) + "\n\n";
+  const std::string header = tests::expected::deviceCount(static_cast<int>(devices_.size()));
   EXPECT_EQ(result.out.rfind(header, 0), 0u) << result.out;
   for (const gpu::DeviceProperties& device : devices_) {
     EXPECT_NE(device.name, gpu::EmulatedPlatform::kName);
@@ -189,13 +185,10 @@ TEST_F(GpuEndToEnd, TheReportNamesEveryDevice) {
   std::printf("%s: compute capability %d.%d, %d multiprocessors\n", config, *major, *minor,
               multiprocessors);
   // The simulator's name ends in a space.
-  EXPECT_EQ(result.out, std::string("Количество устройств CUDA: 1\n\n") +
-                            (row->cores ? "" : "Неизвестное устройство\n") +
-                            "Название GPU: GPGPU-Sim_vGPGPU-Sim Simulator Version 4.0.0 \n"
-                            "Количество ядер CUDA: " +
-                            std::to_string(row->cores.value_or(0) * multiprocessors) +
-                            "\n"
-                            "Максимальное количество потоков за вызов: 1024\n");
+  EXPECT_EQ(result.out,
+            tests::expected::deviceCount(1) + (row->cores ? "" : tests::expected::kUnknownDevice) +
+                tests::expected::deviceLines("GPGPU-Sim_vGPGPU-Sim Simulator Version 4.0.0 ",
+                                             row->cores.value_or(0) * multiprocessors));
 }
 
 TEST_F(GpuEndToEnd, PrintsThreadCountValuesFromTheCounterReadings) {

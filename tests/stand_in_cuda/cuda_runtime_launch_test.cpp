@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "generation/cuda_rand.hpp"
-#include "generation/cuda_rand_thread.hpp"
 #include "generation/run.hpp"
-#include "generation/xorwow.hpp"
 #include "gpu/cuda_runtime_platform.hpp"
 #include "gpu/platform.hpp"
 #include "tests/stand_in_cuda/stand_in.hpp"
+#include "tests/support/expected_uniform.hpp"
 #include "tests/support/xorwow_reference.hpp"
 
 // What `<<<>>>` compiles to; the generated stub of the kernel takes it from there.
@@ -25,18 +24,13 @@ void cudaRand(double* buffer);
 namespace {
 
 using tests::bitsOf;
+using tests::expectedUniform;
 
 stand_in::Configuration oneDevice(std::int32_t counter) {
   stand_in::Configuration configuration;
   configuration.devices = {{"Stand-in GPU", 7, 0, 80, 1024}};
   configuration.counter = counter;
   return configuration;
-}
-
-std::uint64_t expectedBits(std::int32_t counter, std::int32_t index) {
-  generation::xorwow::State state =
-      generation::xorwow::seeded(generation::seedFrom(counter, index));
-  return bitsOf(generation::xorwow::uniformDouble(state));
 }
 
 // The journal's entries from `first` on.
@@ -97,7 +91,7 @@ TEST(CudaRuntimeLaunch, AllocatesLaunchesCopiesAndReleasesAsTheShapeSays) {
     EXPECT_EQ(stand_in::liveAllocations(), 0u) << shown;
 
     for (std::uint32_t i = 0; i < c.threads; ++i) {
-      ASSERT_EQ(bitsOf(values[i]), expectedBits(c.counter, static_cast<std::int32_t>(i)))
+      ASSERT_EQ(bitsOf(values[i]), bitsOf(expectedUniform(c.counter, static_cast<std::int32_t>(i))))
           << shown << ", element " << i;
     }
   }
@@ -138,7 +132,9 @@ TEST(CudaRuntimeLaunch, TheGeneratedStubLaunchesWithThePushedConfiguration) {
 
   double host[4];
   ASSERT_EQ(cudaMemcpy(host, buffer, sizeof host, cudaMemcpyDeviceToHost), cudaSuccess);
-  for (std::int32_t i = 0; i < 4; ++i) EXPECT_EQ(bitsOf(host[i]), expectedBits(42, i)) << i;
+  for (std::int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(bitsOf(host[i]), bitsOf(expectedUniform(42, i))) << i;
+  }
   EXPECT_EQ(cudaFree(buffer), cudaSuccess);
   EXPECT_EQ(generation::cudaRandKernel().hostStub, reinterpret_cast<const void*>(&cudaRand));
 }

@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "generation/cuda_rand_thread.hpp"
-#include "generation/xorwow.hpp"
 #include "tests/build_facts.hpp"
 #include "tests/support/expected_messages.hpp"
+#include "tests/support/expected_uniform.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scratch_folder.hpp"
 
 namespace {
 
 using tests::Locale;
+using tests::expected::deviceCount;
+using tests::expected::deviceLines;
+using tests::expected::kUnknownDevice;
 
 constexpr std::int32_t kCounter = -7;
 
@@ -54,11 +56,9 @@ std::string fail(const char* call, int nth, cudaError_t error) {
 std::string fourNumbers() {
   std::string text;
   for (std::int32_t index = 0; index < 4; ++index) {
-    generation::xorwow::State state =
-        generation::xorwow::seeded(generation::seedFrom(kCounter, index));
     char number[32];
     std::snprintf(number, sizeof number, index < 3 ? "%f\n" : "%f",
-                  generation::xorwow::uniformDouble(state));
+                  tests::expectedUniform(kCounter, index));
     text += number;
   }
   return text;
@@ -162,33 +162,30 @@ TEST(CudaRuntimeProgram, TheReportShowsWhatOnlyARuntimeCanGive) {
     std::string out;
     std::string err;
   };
-  const auto lines = [](const std::string& name, int cores, int threads = 1024) {
-    return "Название GPU: " + name + "\nКоличество ядер CUDA: " + std::to_string(cores) +
-           "\nМаксимальное количество потоков за вызов: " + std::to_string(threads) + "\n";
-  };
-  const std::string one = "Количество устройств CUDA: 1\n\n";
-  const std::string unknown = "Неизвестное устройство\n";
+  const std::string one = deviceCount(1);
   const Case cases[] = {
-      {"3.7", "device 3.7 13 1024 Tesla K80\n", one + lines("Tesla K80", 2496), ""},
-      {"6.1", "device 6.1 20 1024 GeForce GTX 1080\n", one + lines("GeForce GTX 1080", 2560), ""},
-      {"7.0", "device 7.0 80 1024 Tesla V100\n", one + lines("Tesla V100", 5120), ""},
-      {"7.5", "device 7.5 40 1024 Tesla T4\n", one + unknown + lines("Tesla T4", 0), ""},
+      {"3.7", "device 3.7 13 1024 Tesla K80\n", one + deviceLines("Tesla K80", 2496), ""},
+      {"6.1", "device 6.1 20 1024 GeForce GTX 1080\n", one + deviceLines("GeForce GTX 1080", 2560),
+       ""},
+      {"7.0", "device 7.0 80 1024 Tesla V100\n", one + deviceLines("Tesla V100", 5120), ""},
+      {"7.5", "device 7.5 40 1024 Tesla T4\n", one + kUnknownDevice + deviceLines("Tesla T4", 0),
+       ""},
       {"8.6", "device 8.6 84 1536 GeForce RTX 3090\n",
-       one + unknown + lines("GeForce RTX 3090", 0, 1536), ""},
+       one + kUnknownDevice + deviceLines("GeForce RTX 3090", 0, 1536), ""},
       {"two devices", "device 6.0 56 1024 Tesla P100\ndevice 8.6 84 1536 RTX A6000\n",
-       "Количество устройств CUDA: 2\n\n" + lines("Tesla P100", 3584) + unknown +
-           lines("RTX A6000", 0, 1536),
+       deviceCount(2) + deviceLines("Tesla P100", 3584) + kUnknownDevice +
+           deviceLines("RTX A6000", 0, 1536),
        ""},
       // Still counted: the runtime serves with it.
       {"a failing property query",
        "device 6.0 56 1024 Tesla P100\ndevice 3.7 13 1024 Tesla K80\n" +
            fail("cudaGetDeviceProperties", 1, cudaErrorInitializationError),
-       "Количество устройств CUDA: 2\n\n" + lines("Tesla K80", 2496),
+       deviceCount(2) + deviceLines("Tesla K80", 2496),
        "gpurand: не удалось получить свойства устройства 0: initialization error\n"},
-      {"a name of 255 bytes", "device 3.0 2 1024 " + longName + "\n", one + lines(longName, 384),
-       ""},
+      {"a name of 255 bytes", "device 3.0 2 1024 " + longName + "\n",
+       one + deviceLines(longName, 384), ""},
       {"a name that fills the field, with no NUL", "device 3.0 2 1024 " + fullName + "\n",
-       one + lines(fullName, 384), ""},
+       one + deviceLines(fullName, 384), ""},
   };
   for (const Case& c : cases) {
     const Outcome outcome = runOnStandIn(c.setup, {"-i"});

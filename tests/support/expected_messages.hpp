@@ -35,15 +35,21 @@ inline std::string rejectedValue(const std::string& option, const std::string& s
          "» (нужно целое число от -2147483648 до 2147483647)\n";
 }
 
+// The device report: the count of devices, then each device's lines, the message of an
+// unknown device before those of a device whose cores are not known.
+inline std::string deviceCount(int devices) {
+  return "Количество устройств CUDA: " + std::to_string(devices) + "\n\n";
+}
+inline const std::string kUnknownDevice = "Неизвестное устройство\n";
+inline std::string deviceLines(const std::string& name, int cores, int maxThreadsPerBlock = 1024) {
+  return "Название GPU: " + name + "\nКоличество ядер CUDA: " + std::to_string(cores) +
+         "\nМаксимальное количество потоков за вызов: " + std::to_string(maxThreadsPerBlock) + "\n";
+}
+
 // The report of the emulated device, which has as many multiprocessors as the CPU has threads.
 inline std::string emulatedReport() {
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  return "Количество устройств CUDA: 1\n\n"
-         "Название GPU: gpurand CPU emulation\n"
-         "Количество ядер CUDA: " +
-         std::to_string(192 * threads) +
-         "\n"
-         "Максимальное количество потоков за вызов: 1024\n";
+  return deviceCount(1) + deviceLines("gpurand CPU emulation", static_cast<int>(192 * threads));
 }
 
 }  // namespace tests::expected

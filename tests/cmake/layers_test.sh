@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Each folder's library sees the headers of the folders that docs/architecture.md lets it use
-# and no others: a file of the folder that includes another folder's header does not compile.
-# Usage: rooms_test.sh CXX WORK_DIR FOLDER=ITS_INCLUDE_DIRECTORIES... (joined by ':')
+# Each layer's library sees the headers of the layers that docs/architecture.md lets it use
+# and no others: a file of the layer's folder that includes another folder's header does not
+# compile.
+# Usage: layers_test.sh CXX WORK_DIR LAYER=ITS_INCLUDE_DIRECTORIES... (joined by ':')
 set -euo pipefail
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+usage="usage: $0 CXX WORK_DIR LAYER=ITS_INCLUDE_DIRECTORIES... (joined by ':')"
+case ${1:-} in
+  -h | --help)
+    echo "$usage"
+    exit 0 ;;
+  -* | "") fail "$usage" ;;
+esac
+[ $# -ge 3 ] || fail "$usage"
 cxx=$1 work=$2
 shift 2
 declare -A sees
