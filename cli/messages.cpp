@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/messages.hpp"
 
+#include <string>
+
 #include "cli/escape.hpp"
 
 namespace cli {
@@ -29,6 +31,33 @@ VersionText cudaVersion(int version) {
   VersionText shown;
   std::snprintf(shown.text, sizeof shown.text, "%d.%d", version / 1000, version % 1000 / 10);
   return shown;
+}
+
+// The architectures of a list as nvcc names them, each after `prefix` ("sm_75, sm_80").
+std::string architectures(const char* prefix, const char* const* names) {
+  std::string shown;
+  for (const char* const* name = names; *name != nullptr; ++name) {
+    shown += (shown.empty() ? "" : ", ") + std::string(prefix) + *name;
+  }
+  return shown;
+}
+
+// What the build carries of the kernel and which driver would run it on the GPU.
+std::string kernelCannotRun(const gpu::CudaUnavailable& unavailable) {
+  std::string carried = architectures("sm_", unavailable.deviceCode.machineCode);
+  const std::string ptx = architectures("compute_", unavailable.deviceCode.ptx);
+  if (!carried.empty()) carried = "машинный код " + carried;
+  if (!ptx.empty()) carried += (carried.empty() ? "PTX " : ", PTX ") + ptx;
+  std::string text = "GPU " + unavailable.gpu.name + " с вычислительной возможностью " +
+                     std::to_string(unavailable.gpu.major) + "." +
+                     std::to_string(unavailable.gpu.minor) +
+                     " не может выполнить ядро этой сборки (" + carried + " из CUDA " +
+                     cudaVersion(unavailable.deviceCode.cudaVersion).text + ")";
+  if (unavailable.servingCudaVersion != 0) {
+    return text + ": нужен драйвер NVIDIA для CUDA " +
+           cudaVersion(unavailable.servingCudaVersion).text + " или новее";
+  }
+  return text + " ни с каким драйвером: соберите gpurand с -DCMAKE_CUDA_ARCHITECTURES=native";
 }
 
 }  // namespace
@@ -63,6 +92,9 @@ void printCudaUnavailable(std::FILE* err, const gpu::CudaUnavailable& unavailabl
       std::fprintf(err, "драйвер NVIDIA поддерживает CUDA %s, этой сборке нужна CUDA %s",
                    cudaVersion(unavailable.driverVersion).text,
                    cudaVersion(unavailable.runtimeVersion).text);
+      break;
+    case Reason::KernelCannotRun:
+      std::fputs(kernelCannotRun(unavailable).c_str(), err);
       break;
     case Reason::RuntimeError:
       std::fputs(unavailable.errorText, err);
