@@ -107,9 +107,8 @@ endfunction()
 
 # The architectures that nvcc compiles device code for with `flags`, as its fatbinary step
 # takes them (nvcc resolves all, all-major and native itself): GPURAND_CUDA_MACHINE_CODE and
-# GPURAND_CUDA_PTX in the caller's scope, lists of nvcc's names ("75", "90a"). CUDA 12 and
-# later name an image kind=elf,sm=75 or kind=ptx,sm=75; CUDA 11, profile=sm_75 or
-# profile=compute_75.
+# GPURAND_CUDA_PTX in the caller's scope, lists of nvcc's names ("75", "90a"), from the images
+# that its dry run hands to fatbinary (kind=elf,sm=75 or kind=ptx,sm=75, from CUDA 11.8 to 13).
 function(gpurand_cuda_device_code nvcc env host flags work)
   execute_process(COMMAND ${env} "${nvcc}" ${host} ${flags} -x cu --fatbin
                           "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cuda_probe/probe.cpp"
@@ -117,11 +116,10 @@ function(gpurand_cuda_device_code nvcc env host flags work)
                   OUTPUT_VARIABLE steps ERROR_VARIABLE steps)
   set(machine_code "")
   set(ptx "")
-  string(REGEX MATCHALL "--image3?=(kind=(elf|ptx),sm=|profile=(sm|compute)_)[0-9]+[a-z]?"
-         images "${steps}")
+  string(REGEX MATCHALL "--image3=kind=(elf|ptx),sm=[0-9]+[a-z]?" images "${steps}")
   foreach(image IN LISTS images)
     string(REGEX MATCH "[0-9]+[a-z]?$" architecture "${image}")
-    if(image MATCHES "kind=elf|profile=sm_")
+    if(image MATCHES "kind=elf")
       list(APPEND machine_code "${architecture}")
     else()
       list(APPEND ptx "${architecture}")
