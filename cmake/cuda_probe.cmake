@@ -246,7 +246,8 @@ function(gpurand_probe_cuda_compiler out_reason)
 
   gpurand_cuda_probe_key("${nvcc_path}")
   set(gpurand_cuda_probe_key "${gpurand_cuda_probe_key}" PARENT_SCOPE)
-  if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key)
+  # A success remembered before the device code was remembered with it is probed again.
+  if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key AND DEFINED GPURAND_CUDA_PROBED_PTX)
     set(GPURAND_CUDA_ARCHITECTURES "${GPURAND_CUDA_PROBED_ARCHITECTURES}" PARENT_SCOPE)
     set(GPURAND_CUDA_MACHINE_CODE "${GPURAND_CUDA_PROBED_MACHINE_CODE}" PARENT_SCOPE)
     set(GPURAND_CUDA_PTX "${GPURAND_CUDA_PROBED_PTX}" PARENT_SCOPE)
