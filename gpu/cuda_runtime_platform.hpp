@@ -20,7 +20,7 @@ struct CudaUnavailable {
     RuntimeError,     // anything else, in the runtime's words
   };
   Reason reason = Reason::NoDevice;
-  // The runtime's own text for the failed device count.
+  // The runtime's own text for the failed device count, or for the kernel's failed load.
   const char* errorText = "";
   // As cudaDriverGetVersion and cudaRuntimeGetVersion give them, 1000 × major + 10 × minor;
   // known for DriverTooOld.
