@@ -14,6 +14,7 @@
 #include "cli/messages.hpp"
 #include "cli/scan.hpp"
 #include "cli/texts.hpp"
+#include "generation/cuda_rand.hpp"
 #include "generation/run.hpp"
 #include "gpu/serving_platform.hpp"
 #include "report/device_report.hpp"
@@ -48,7 +49,7 @@ struct CarryOut {
     return kExitUsage;
   }
   int operator()(const cli::ShowDeviceReport&) const {
-    const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
+    const gpu::ServingPlatform serving = gpu::chooseServingPlatform(generation::cudaRandKernel());
     if (serving.cudaUnavailable) cli::printCudaUnavailable(stderr, *serving.cudaUnavailable);
     for (const auto& failure :
          report::printDeviceReport(*serving.platform, serving.deviceCount, stdout)) {
@@ -58,7 +59,7 @@ struct CarryOut {
   }
   int operator()(const cli::Generate& generate) const {
     // The numbers alone: which device serves them is for -i to say.
-    const gpu::ServingPlatform serving = gpu::chooseServingPlatform();
+    const gpu::ServingPlatform serving = gpu::chooseServingPlatform(generation::cudaRandKernel());
     if (const auto failure = generation::runGeneration(*serving.platform, generate.blockCount,
                                                        generate.threadCount, stdout)) {
       cli::printGenerationFailure(stderr, *failure);

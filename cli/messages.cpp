@@ -56,15 +56,39 @@ void writeMessage(std::FILE* err, const char* message, std::size_t length) {
   }
 }
 
-// Why CUDA does not serve, formatted, in its message.
-[[gnu::format(printf, 2, 3)]] void printUnavailable(std::FILE* err, const char* format, ...) {
-  char reason[512];
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(reason, sizeof reason, format, arguments);
-  va_end(arguments);
-  printMessage(err, "gpurand: CUDA недоступна: %s; работает эмуляция устройства на процессоре\n",
-               reason);
+// Why CUDA does not serve, in its message: built to its length, for a reason may name the
+// device as the driver gives it. Only -i says it, where a failed allocation ends as any other.
+void printUnavailable(std::FILE* err, const std::string& reason) {
+  const std::string message =
+      "gpurand: CUDA недоступна: " + reason + "; работает эмуляция устройства на процессоре\n";
+  writeMessage(err, message.data(), message.size());
+}
+
+// The architectures of a list as nvcc names them, each after `prefix` ("sm_75, sm_80").
+std::string architectures(const char* prefix, const char* const* names) {
+  std::string shown;
+  for (const char* const* name = names; *name != nullptr; ++name) {
+    shown += (shown.empty() ? "" : ", ") + std::string(prefix) + *name;
+  }
+  return shown;
+}
+
+// What the build carries of the kernel and which driver would run it on the GPU.
+std::string kernelCannotRun(const gpu::CudaUnavailable& unavailable) {
+  std::string carried = architectures("sm_", unavailable.deviceCode.machineCode);
+  const std::string ptx = architectures("compute_", unavailable.deviceCode.ptx);
+  if (!carried.empty()) carried = "машинный код " + carried;
+  if (!ptx.empty()) carried += (carried.empty() ? "PTX " : ", PTX ") + ptx;
+  std::string text = "GPU " + unavailable.gpu.name + " с вычислительной возможностью " +
+                     std::to_string(unavailable.gpu.major) + "." +
+                     std::to_string(unavailable.gpu.minor) +
+                     " не может выполнить ядро этой сборки (" + carried + " из CUDA " +
+                     cudaVersion(unavailable.deviceCode.cudaVersion).text + ")";
+  if (unavailable.servingCudaVersion != 0) {
+    return text + ": нужен драйвер NVIDIA для CUDA " +
+           cudaVersion(unavailable.servingCudaVersion).text + " или новее";
+  }
+  return text + " ни с каким драйвером: соберите gpurand с -DCMAKE_CUDA_ARCHITECTURES=native";
 }
 
 }  // namespace
@@ -94,11 +118,14 @@ void printCudaUnavailable(std::FILE* err, const gpu::CudaUnavailable& unavailabl
     case Reason::NoDriver:
       return printUnavailable(err, "не удалось загрузить драйвер NVIDIA (libcuda.so.1)");
     case Reason::DriverTooOld:
-      return printUnavailable(err, "драйвер NVIDIA поддерживает CUDA %s, этой сборке нужна CUDA %s",
-                              cudaVersion(unavailable.driverVersion).text,
-                              cudaVersion(unavailable.runtimeVersion).text);
+      return printUnavailable(err, std::string("драйвер NVIDIA поддерживает CUDA ") +
+                                       cudaVersion(unavailable.driverVersion).text +
+                                       ", этой сборке нужна CUDA " +
+                                       cudaVersion(unavailable.runtimeVersion).text);
+    case Reason::KernelCannotRun:
+      return printUnavailable(err, kernelCannotRun(unavailable));
     case Reason::RuntimeError:
-      return printUnavailable(err, "%s", unavailable.errorText);
+      return printUnavailable(err, unavailable.errorText);
   }
 }
 

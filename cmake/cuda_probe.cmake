@@ -105,6 +105,32 @@ function(gpurand_cuda_architecture_flags architectures out out_reason)
   set(${out_reason} "${reason}" PARENT_SCOPE)
 endfunction()
 
+# The architectures that nvcc compiles device code for with `flags`, as its fatbinary step
+# takes them (nvcc resolves all, all-major and native itself): GPURAND_CUDA_MACHINE_CODE and
+# GPURAND_CUDA_PTX in the caller's scope, lists of nvcc's names ("75", "90a"), from the images
+# that its dry run hands to fatbinary (kind=elf,sm=75 or kind=ptx,sm=75, from CUDA 11.8 to 13).
+function(gpurand_cuda_device_code nvcc env host flags work)
+  execute_process(COMMAND ${env} "${nvcc}" ${host} ${flags} -x cu --fatbin
+                          "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cuda_probe/probe.cpp"
+                          -o "${work}/probe.fatbin" --dryrun
+                  OUTPUT_VARIABLE steps ERROR_VARIABLE steps)
+  set(machine_code "")
+  set(ptx "")
+  string(REGEX MATCHALL "--image3=kind=(elf|ptx),sm=[0-9]+[a-z]?" images "${steps}")
+  foreach(image IN LISTS images)
+    string(REGEX MATCH "[0-9]+[a-z]?$" architecture "${image}")
+    if(image MATCHES "kind=elf")
+      list(APPEND machine_code "${architecture}")
+    else()
+      list(APPEND ptx "${architecture}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES machine_code)
+  list(REMOVE_DUPLICATES ptx)
+  set(GPURAND_CUDA_MACHINE_CODE "${machine_code}" PARENT_SCOPE)
+  set(GPURAND_CUDA_PTX "${ptx}" PARENT_SCOPE)
+endfunction()
+
 # Whether the runtime and cuRAND headers that nvcc compiles with are its own toolkit's: the
 # host compiler also searches its own folders (/usr/include, /usr/local/include), where
 # another toolkit may have put them, and finds them there when the toolkit in use lacks them
@@ -190,7 +216,8 @@ endmacro()
 # second half; what would stop enable_language stops here with a reason instead. Sets, in
 # the caller's scope, gpurand_nvcc to the compiler found ("" for none), ${out_reason} to why
 # the CUDA runtime cannot be built in, or to "" and then GPURAND_CUDA_ARCHITECTURES to what
-# the build compiles for, and gpurand_cuda_probe_key for the second half. After a success
+# the build compiles for, GPURAND_CUDA_MACHINE_CODE and GPURAND_CUDA_PTX to what nvcc makes of
+# it (gpurand_cuda_device_code), and gpurand_cuda_probe_key for the second half. After a success
 # remembered for the same compiler, request and flags it asks nothing.
 function(gpurand_probe_cuda_compiler out_reason)
   # CMake's own order, with the toolkit's usual home before PATH: NVIDIA's installer puts
@@ -219,8 +246,11 @@ function(gpurand_probe_cuda_compiler out_reason)
 
   gpurand_cuda_probe_key("${nvcc_path}")
   set(gpurand_cuda_probe_key "${gpurand_cuda_probe_key}" PARENT_SCOPE)
-  if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key)
+  # A success remembered before the device code was remembered with it is probed again.
+  if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key AND DEFINED GPURAND_CUDA_PROBED_PTX)
     set(GPURAND_CUDA_ARCHITECTURES "${GPURAND_CUDA_PROBED_ARCHITECTURES}" PARENT_SCOPE)
+    set(GPURAND_CUDA_MACHINE_CODE "${GPURAND_CUDA_PROBED_MACHINE_CODE}" PARENT_SCOPE)
+    set(GPURAND_CUDA_PTX "${GPURAND_CUDA_PROBED_PTX}" PARENT_SCOPE)
     set(${out_reason} "" PARENT_SCOPE)
     return()
   endif()
@@ -296,7 +326,10 @@ function(gpurand_probe_cuda_compiler out_reason)
         PARENT_SCOPE)
     return()
   endif()
+  gpurand_cuda_device_code("${nvcc_path}" "${env}" "${host}" "${flags}" "${work}")
   set(GPURAND_CUDA_ARCHITECTURES "${architectures}" PARENT_SCOPE)
+  set(GPURAND_CUDA_MACHINE_CODE "${GPURAND_CUDA_MACHINE_CODE}" PARENT_SCOPE)
+  set(GPURAND_CUDA_PTX "${GPURAND_CUDA_PTX}" PARENT_SCOPE)
   set(${out_reason} "" PARENT_SCOPE)
 endfunction()
 
@@ -304,7 +337,8 @@ endfunction()
 # found (gpurand_link_the_toolkits_shared_runtime): the headers are the toolkit's own, and
 # the host side that nvcc compiled links into a program with the C++ compiler and its own
 # C++ library. Sets ${out_reason} to why not, or to "" and remembers the success. Expects the
-# first half's gpurand_nvcc, gpurand_cuda_probe_key and GPURAND_CUDA_ARCHITECTURES.
+# first half's gpurand_nvcc, gpurand_cuda_probe_key, GPURAND_CUDA_ARCHITECTURES,
+# GPURAND_CUDA_MACHINE_CODE and GPURAND_CUDA_PTX.
 function(gpurand_probe_cuda_build out_reason)
   set(${out_reason} "" PARENT_SCOPE)
   if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key)
@@ -341,4 +375,6 @@ function(gpurand_probe_cuda_build out_reason)
   endif()
   set(GPURAND_CUDA_PROBED "${gpurand_cuda_probe_key}" CACHE INTERNAL "")
   set(GPURAND_CUDA_PROBED_ARCHITECTURES "${GPURAND_CUDA_ARCHITECTURES}" CACHE INTERNAL "")
+  set(GPURAND_CUDA_PROBED_MACHINE_CODE "${GPURAND_CUDA_MACHINE_CODE}" CACHE INTERNAL "")
+  set(GPURAND_CUDA_PROBED_PTX "${GPURAND_CUDA_PTX}" CACHE INTERNAL "")
 endfunction()

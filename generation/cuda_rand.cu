@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include <cuda_runtime_api.h>
+
 #include "generation/cuda_rand.hpp"
+#include "generation/cuda_rand_device_code.hpp"
 #include "generation/cuda_rand_emulated.hpp"
 #include "generation/cuda_rand_gpu.cuh"
 #include "generation/cuda_rand_thread.hpp"
@@ -12,7 +15,9 @@ __global__ void cudaRand(double* buffer) {
 namespace generation {
 
 gpu::Kernel cudaRandKernel() {
-  return {reinterpret_cast<const void*>(&cudaRand), &runCudaRandOnEmulatedDevice};
+  return {reinterpret_cast<const void*>(&cudaRand),
+          &runCudaRandOnEmulatedDevice,
+          {device_code::kMachineCode, device_code::kPtx, CUDART_VERSION}};
 }
 
 }  // namespace generation

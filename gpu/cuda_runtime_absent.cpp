@@ -4,6 +4,6 @@
 // Linked instead of the CUDA runtime platform when the program is built without CUDA.
 namespace gpu {
 
-std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices() { return std::nullopt; }
+std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices(const Kernel&) { return std::nullopt; }
 
 }  // namespace gpu

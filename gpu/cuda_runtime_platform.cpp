@@ -59,22 +59,51 @@ class CudaRuntimePlatform final : public Platform {
 };
 
 // The runtime gives one error for no driver and for a driver too old, and the same for a
-// driver library that cannot be loaded; its versions tell them apart.
+// driver library that cannot be loaded; its versions tell them apart. A driver without a GPU
+// is an error of its own.
 CudaUnavailable whyNoDevice(cudaError_t countError) {
   using Reason = CudaUnavailable::Reason;
   CudaUnavailable why{Reason::RuntimeError, cudaGetErrorString(countError), 0, 0};
-  int driver = 0;
-  int runtime = 0;
-  if (cudaDriverGetVersion(&driver) != cudaSuccess ||
-      cudaRuntimeGetVersion(&runtime) != cudaSuccess) {
+  if (countError == cudaErrorNoDevice) {
+    why.reason = Reason::NoDevice;
     return why;
   }
-  // The driver's version is 0 where no driver library could be loaded.
+  // The driver's version is 0 where no driver library could be loaded; CUDA 11.8's runtime
+  // then cannot give its own version either.
+  int driver = 0;
+  if (cudaDriverGetVersion(&driver) != cudaSuccess) return why;
+  int runtime = 0;
   if (driver == 0) {
     why.reason = Reason::NoDriver;
-  } else if (countError == cudaErrorInsufficientDriver && driver < runtime) {
+  } else if (countError == cudaErrorInsufficientDriver &&
+             cudaRuntimeGetVersion(&runtime) == cudaSuccess && driver < runtime) {
     why = {Reason::DriverTooOld, why.errorText, driver, runtime};
   }
+  return why;
+}
+
+// What the runtime answers, loading a kernel, where neither the machine code nor the PTX that
+// the build carries runs on the GPU with its driver.
+bool cannotRunKernel(cudaError_t error) {
+  return error == cudaErrorNoKernelImageForDevice || error == cudaErrorUnsupportedPtxVersion ||
+         error == cudaErrorInvalidPtx || error == cudaErrorJitCompilerNotFound;
+}
+
+// The kernel runs on device 0, the runtime's current device. Whether the GPU and its driver can
+// load it shows only once the runtime is asked something of the kernel: asked before the
+// device is chosen, so that the emulated device can serve instead.
+std::optional<CudaUnavailable> whyKernelCannotRun(const Kernel& kernel) {
+  cudaFuncAttributes attributes{};
+  const cudaError_t error = cudaFuncGetAttributes(&attributes, kernel.hostStub);
+  throwIfOutOfMemory(error);
+  if (!cannotRunKernel(error)) return std::nullopt;
+  using Reason = CudaUnavailable::Reason;
+  CudaUnavailable why{Reason::RuntimeError, cudaGetErrorString(error), 0, 0};
+  if (!CudaRuntimePlatform().deviceProperties(0, why.gpu).ok) return why;
+  why.reason = Reason::KernelCannotRun;
+  why.deviceCode = kernel.deviceCode;
+  why.servingCudaVersion =
+      oldestServingCudaVersion(kernel.deviceCode, why.gpu.major, why.gpu.minor);
   return why;
 }
 
@@ -84,18 +113,22 @@ std::unique_ptr<Platform> makeCudaRuntimePlatform() {
   return std::make_unique<CudaRuntimePlatform>();
 }
 
-std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices() {
+std::optional<CudaRuntimeDevices> queryCudaRuntimeDevices(const Kernel& kernel) {
   CudaRuntimeDevices devices;
   // Without a driver, with one too old for the runtime, or without a device, the runtime
   // answers with an error rather than with zero devices.
   int count = 0;
   const cudaError_t error = cudaGetDeviceCount(&count);
   throwIfOutOfMemory(error);
-  if (error == cudaSuccess && count > 0) {
-    devices.platform = makeCudaRuntimePlatform();
-    devices.count = count;
-  } else if (error != cudaSuccess) {
+  if (error != cudaSuccess) {
     devices.unavailable = whyNoDevice(error);
+  } else if (count > 0) {
+    if (std::optional<CudaUnavailable> why = whyKernelCannotRun(kernel)) {
+      devices.unavailable = std::move(*why);
+    } else {
+      devices.platform = makeCudaRuntimePlatform();
+      devices.count = count;
+    }
   }
   return devices;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gpu/device_code.hpp"
+
 // A kernel as the platform layer launches it, without knowing what it computes.
 namespace gpu {
 
@@ -22,6 +24,8 @@ struct Kernel {
   // bufferElements doubles. False, with nothing stored, where the grid would store outside
   // the buffer.
   bool (*runGridOnHost)(double* buffer, std::size_t bufferElements, LaunchShape shape);
+  // What the build carries of it for a GPU; none where the program is built without CUDA.
+  DeviceCode deviceCode = {};
 };
 
 }  // namespace gpu

@@ -5,9 +5,9 @@
 
 namespace gpu {
 
-ServingPlatform chooseServingPlatform() {
+ServingPlatform chooseServingPlatform(const Kernel& kernel) {
   ServingPlatform serving;
-  if (std::optional<CudaRuntimeDevices> cuda = queryCudaRuntimeDevices()) {
+  if (std::optional<CudaRuntimeDevices> cuda = queryCudaRuntimeDevices(kernel)) {
     if (cuda->platform) {
       serving.platform = std::move(cuda->platform);
       serving.deviceCount = cuda->count;

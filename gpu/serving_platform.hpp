@@ -16,9 +16,10 @@ struct ServingPlatform {
   std::optional<CudaUnavailable> cudaUnavailable;
 };
 
-// The CUDA runtime when it is built in and reports a device, the emulated device where it
-// reports none; out of memory in its device count is std::bad_alloc, never the emulated device.
-// The entry calls this once, so one process never mixes the two.
-ServingPlatform chooseServingPlatform();
+// The CUDA runtime when it is built in and reports a device that can run `kernel`, the
+// emulated device where it reports none or its device cannot; out of memory in its answers is
+// std::bad_alloc, never the emulated device. The entry calls this once, so one process never
+// mixes the two.
+ServingPlatform chooseServingPlatform(const Kernel& kernel);
 
 }  // namespace gpu

@@ -73,7 +73,18 @@ std::vector<Serving> servings() {
         expected::kDeviceOutOfMemory}},
       {"OnAStandInRuntimeWithoutADevice",
        {standIn, {}},
-       {expected::emulatedReport(), expected::cudaUnavailable("no CUDA-capable device is detected"),
+       {expected::emulatedReport(), expected::kNoDevice, kLaunchRefused}},
+      // Kepler's GK104 is older than every architecture that a toolkit of today builds for.
+      {"OnAStandInGpuThatCannotRunTheKernel",
+       {standIn,
+        {"GPURAND_STAND_IN=device 3.0 8 1024 Stand-in GeForce GTX 680\n"
+         "answer cudaFuncGetAttributes 1 209"}},
+       {expected::emulatedReport(),
+        expected::kernelCannotRun(
+            "Stand-in GeForce GTX 680", "3.0",
+            expected::carriedDeviceCode(tests::build::kCudaMachineCode, tests::build::kCudaPtx,
+                                        tests::build::kCudaVersion),
+            ""),
         kLaunchRefused}},
   };
 }

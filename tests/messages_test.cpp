@@ -48,6 +48,20 @@ std::string longValueShown() {
   return shown;
 }
 
+// A GPU that cannot run the kernel, with device code as the build carries it.
+gpu::CudaUnavailable kernelCannotRun(const char* const* machineCode, const char* const* ptx,
+                                     int servingCudaVersion) {
+  gpu::CudaUnavailable why{Reason::KernelCannotRun, "", 0, 0};
+  why.gpu = {"NVIDIA GeForce GTX 1080", 6, 1, 20, 1024};
+  why.deviceCode = {machineCode, ptx, 13050};
+  why.servingCudaVersion = servingCudaVersion;
+  return why;
+}
+
+constexpr const char* kOldest[] = {"75", nullptr};
+constexpr const char* kAllMajor[] = {"75", "80", "90", "100", "110", "120", nullptr};
+constexpr const char* kNewest[] = {"120", nullptr};
+
 struct Message {
   const char* what;
   std::function<void(std::FILE*)> print;
@@ -103,6 +117,39 @@ TEST(Messages, AreExactAndEachOneWrite) {
        },
        expected::cudaUnavailable(
            "драйвер NVIDIA поддерживает CUDA 12.0, этой сборке нужна CUDA 13.5")},
+      {"a GPU that no driver runs the build's kernel on",
+       [](std::FILE* err) { cli::printCudaUnavailable(err, kernelCannotRun(kOldest, kOldest, 0)); },
+       expected::cudaUnavailable(
+           "GPU NVIDIA GeForce GTX 1080 с вычислительной возможностью 6.1 не может выполнить ядро "
+           "этой сборки (машинный код sm_75, PTX compute_75 из CUDA 13.5) ни с каким драйвером: "
+           "соберите gpurand с -DCMAKE_CUDA_ARCHITECTURES=native")},
+      {"a GPU whose driver is too old for the build's PTX",
+       [](std::FILE* err) {
+         cli::printCudaUnavailable(err, kernelCannotRun(kAllMajor, kNewest, 13050));
+       },
+       expected::cudaUnavailable(
+           "GPU NVIDIA GeForce GTX 1080 с вычислительной возможностью 6.1 не может выполнить ядро "
+           "этой сборки (машинный код sm_75, sm_80, sm_90, sm_100, sm_110, sm_120, PTX compute_120 "
+           "из CUDA 13.5): нужен драйвер NVIDIA для CUDA 13.5 или новее")},
+      {"a build with PTX alone",
+       [](std::FILE* err) {
+         cli::printCudaUnavailable(err, kernelCannotRun(gpu::kNoArchitectures, kOldest, 13050));
+       },
+       expected::cudaUnavailable(
+           "GPU NVIDIA GeForce GTX 1080 с вычислительной возможностью 6.1 не может выполнить ядро "
+           "этой сборки (PTX compute_75 из CUDA 13.5): нужен драйвер NVIDIA для CUDA 13.5 или "
+           "новее")},
+      {"a GPU with the longest name that the driver gives",
+       [](std::FILE* err) {
+         gpu::CudaUnavailable why = kernelCannotRun(kOldest, kOldest, 0);
+         why.gpu.name = std::string(255, 'G');
+         cli::printCudaUnavailable(err, why);
+       },
+       expected::cudaUnavailable(
+           "GPU " + std::string(255, 'G') +
+           " с вычислительной возможностью 6.1 не может выполнить ядро этой сборки (машинный код "
+           "sm_75, PTX compute_75 из CUDA 13.5) ни с каким драйвером: соберите gpurand с "
+           "-DCMAKE_CUDA_ARCHITECTURES=native")},
       {"runtime error",
        [](std::FILE* err) {
          cli::printCudaUnavailable(err, {Reason::RuntimeError, "initialization error", 0, 0});

@@ -198,7 +198,8 @@ TEST(CudaRuntimeProgram, TheReportShowsWhatOnlyARuntimeCanGive) {
 TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
   const std::string insufficient = fail("cudaGetDeviceCount", 1, cudaErrorInsufficientDriver);
   const std::pair<std::string, std::string> cases[] = {
-      {"", "no CUDA-capable device is detected"},
+      {"", "устройств CUDA нет"},
+      {kDevice + fail("cudaGetDeviceCount", 1, cudaErrorNoDevice), "устройств CUDA нет"},
       // The runtime's error is the same for no driver and for one too old; its versions
       // tell them apart: 0 where no driver library could be loaded.
       {insufficient + "driver 0\nruntime 13000\n",
@@ -215,7 +216,10 @@ TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
       {insufficient + "driver 12020\n" + fail("cudaRuntimeGetVersion", 1, cudaErrorInvalidValue),
        "CUDA driver version is insufficient for CUDA runtime version"},
       // An older driver that the runtime accepts, on a machine without a GPU.
-      {"driver 12020\nruntime 12080\n", "no CUDA-capable device is detected"},
+      {"driver 12020\nruntime 12080\n", "устройств CUDA нет"},
+      // Without a driver library CUDA 11.8's runtime cannot give its own version.
+      {insufficient + "driver 0\n" + fail("cudaRuntimeGetVersion", 1, cudaErrorInsufficientDriver),
+       "не удалось загрузить драйвер NVIDIA (libcuda.so.1)"},
       {kDevice + fail("cudaGetDeviceCount", 1, cudaErrorInitializationError),
        "initialization error"},
       // No device, and no error either.
@@ -228,6 +232,50 @@ TEST(CudaRuntimeProgram, InfoSaysWhyTheGpuDoesNotServe) {
                                       "; работает эмуляция устройства на процессоре\n");
     EXPECT_EQ(outcome.result.exitStatus, 0) << reason;
     EXPECT_FALSE(journalHas(outcome.journal, "cudaGetDeviceProperties")) << reason;
+  }
+}
+
+// Asked of the kernel before the device is chosen, the runtime answers as a launch would where
+// neither the build's machine code nor its PTX runs on device 0 with its driver.
+TEST(CudaRuntimeProgram, AGpuThatCannotRunTheKernelLeavesTheEmulatedDeviceServing) {
+  const std::string carried = tests::expected::carriedDeviceCode(
+      tests::build::kCudaMachineCode, tests::build::kCudaPtx, tests::build::kCudaVersion);
+  // Older than every architecture that a toolkit of today builds for, and newer than all.
+  const std::string kepler = "device 3.0 8 1024 Stand-in GeForce GTX 680\n";
+  const std::string blackwell = "device 12.0 188 1024 Stand-in RTX PRO 6000\n";
+  const std::string none =
+      tests::expected::kernelCannotRun("Stand-in GeForce GTX 680", "3.0", carried, "");
+  struct Case {
+    std::string setup;
+    std::string err;
+  };
+  const Case cases[] = {
+      {kepler + fail("cudaFuncGetAttributes", 1, cudaErrorNoKernelImageForDevice), none},
+      {kepler + fail("cudaFuncGetAttributes", 1, cudaErrorInvalidPtx), none},
+      {kepler + fail("cudaFuncGetAttributes", 1, cudaErrorJitCompilerNotFound), none},
+      {kepler + fail("cudaFuncGetAttributes", 1, cudaErrorUnsupportedPtxVersion), none},
+      // The PTX runs there with a driver of the build's CUDA version.
+      {blackwell + fail("cudaFuncGetAttributes", 1, cudaErrorUnsupportedPtxVersion),
+       tests::expected::kernelCannotRun("Stand-in RTX PRO 6000", "12.0", carried,
+                                        tests::build::kCudaVersion)},
+      // A GPU whose properties cannot be read: the runtime's words.
+      {kepler + fail("cudaFuncGetAttributes", 1, cudaErrorNoKernelImageForDevice) +
+           fail("cudaGetDeviceProperties", 1, cudaErrorInitializationError),
+       tests::expected::cudaUnavailable(
+           "no kernel image is available for execution on the device")},
+  };
+  for (const Case& c : cases) {
+    const Outcome info = runOnStandIn(c.setup, {"-i"});
+    EXPECT_EQ(info.result.out, tests::expected::emulatedReport()) << c.setup;
+    EXPECT_EQ(info.result.err, c.err) << c.setup;
+    EXPECT_EQ(info.result.exitStatus, 0) << c.setup;
+
+    const Outcome job = runOnStandIn(c.setup, {"-b", "2", "-t", "4"});
+    EXPECT_EQ(tests::lines(job.result.out).size(), 4u) << c.setup << job.result.out;
+    EXPECT_EQ(job.result.out.find("nan"), std::string::npos) << c.setup;
+    EXPECT_EQ(job.result.err, "") << c.setup;
+    EXPECT_EQ(job.result.exitStatus, 0) << c.setup;
+    EXPECT_FALSE(journalHas(job.journal, "cudaMalloc(")) << c.setup << ": the GPU served";
   }
 }
 
@@ -246,6 +294,10 @@ TEST(CudaRuntimeProgram, InfoAndTheMainJobAgreeOnTheServingDevice) {
       twoDevices + fail("cudaGetDeviceProperties", 1, cudaErrorInitializationError),
       twoDevices + fail("cudaGetDeviceProperties", 2, cudaErrorUnknown),
       kDevice + fail("cudaDriverGetVersion", 1, cudaErrorInitializationError),
+      kDevice + fail("cudaFuncGetAttributes", 1, cudaErrorNoKernelImageForDevice),
+      kDevice + fail("cudaFuncGetAttributes", 1, cudaErrorUnsupportedPtxVersion),
+      // Not an answer about the kernel's images: the GPU serves.
+      kDevice + fail("cudaFuncGetAttributes", 1, cudaErrorInvalidDeviceFunction),
       "",
   };
   for (const std::string& setup : setups) {

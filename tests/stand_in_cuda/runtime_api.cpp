@@ -174,6 +174,24 @@ cudaError_t cudaLaunchKernel(const void* function, dim3 grid, dim3 block, void**
   });
 }
 
+// The runtime loads the kernel for the current device, device 0, to answer: a GPU that none of
+// its images serves answers here as a launch would (a test sets that answer).
+cudaError_t cudaFuncGetAttributes(cudaFuncAttributes* attributes, const void* function) {
+  return stand_in::guarded(cudaErrorMemoryAllocation, [&] {
+    std::string call = "cudaFuncGetAttributes(" + stand_in::describeFunction(function) + ")";
+    const auto& devices = state().configuration.devices;
+    cudaError_t error = stand_in::configuredAnswer("cudaFuncGetAttributes").value_or(cudaSuccess);
+    if (error == cudaSuccess && devices.empty()) error = cudaErrorNoDevice;
+    if (error == cudaSuccess && stand_in::findFunction(function) == nullptr) {
+      error = cudaErrorInvalidDeviceFunction;
+    }
+    if (error != cudaSuccess) return answered(std::move(call), error);
+    *attributes = cudaFuncAttributes{};
+    attributes->maxThreadsPerBlock = devices.front().maxThreadsPerBlock;
+    return answered(std::move(call), cudaSuccess);
+  });
+}
+
 cudaError_t cudaDriverGetVersion(int* version) {
   return stand_in::guarded(cudaErrorMemoryAllocation, [&] {
     const cudaError_t error =
@@ -218,6 +236,12 @@ const char* cudaGetErrorString(cudaError_t error) {
       return "invalid device function";
     case cudaErrorNoKernelImageForDevice:
       return "no kernel image is available for execution on the device";
+    case cudaErrorInvalidPtx:
+      return "a PTX JIT compilation failed";
+    case cudaErrorJitCompilerNotFound:
+      return "PTX JIT compiler library not found";
+    case cudaErrorUnsupportedPtxVersion:
+      return "the provided PTX was compiled with an unsupported toolchain.";
     case cudaErrorIllegalAddress:
       return "an illegal memory access was encountered";
     case cudaErrorLaunchFailure:

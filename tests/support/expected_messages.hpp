@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,6 +29,40 @@ inline std::string cudaUnavailable(const std::string& reason) {
 
 inline const std::string kNoDriver =
     cudaUnavailable("не удалось загрузить драйвер NVIDIA (libcuda.so.1)");
+inline const std::string kNoDevice = cudaUnavailable("устройств CUDA нет");
+
+// What a build carries of the kernel as the messages name it, from the architectures of its
+// machine code and its PTX as nvcc names them, space-separated ("75 80"), and its CUDA version
+// ("13.0").
+inline std::string carriedDeviceCode(const std::string& machineCode, const std::string& ptx,
+                                     const std::string& cudaVersion) {
+  const auto named = [](const std::string& prefix, const std::string& architectures) {
+    std::string shown;
+    std::istringstream words(architectures);
+    for (std::string architecture; words >> architecture;) {
+      shown += (shown.empty() ? "" : ", ") + prefix + architecture;
+    }
+    return shown;
+  };
+  std::string carried = named("sm_", machineCode);
+  if (!carried.empty()) carried = "машинный код " + carried;
+  const std::string compute = named("compute_", ptx);
+  if (!compute.empty()) carried += (carried.empty() ? "PTX " : ", PTX ") + compute;
+  return carried + " из CUDA " + cudaVersion;
+}
+
+// Where the GPU ("NAME", "M.m") cannot run the build's kernel (`carried`, as above): the driver
+// that would (its CUDA version), or "" where none would.
+inline std::string kernelCannotRun(const std::string& gpu, const std::string& capability,
+                                   const std::string& carried, const std::string& servingCuda) {
+  const std::string cannot = "GPU " + gpu + " с вычислительной возможностью " + capability +
+                             " не может выполнить ядро этой сборки (" + carried + ")";
+  return cudaUnavailable(servingCuda.empty() ? cannot +
+                                                   " ни с каким драйвером: соберите gpurand с "
+                                                   "-DCMAKE_CUDA_ARCHITECTURES=native"
+                                             : cannot + ": нужен драйвер NVIDIA для CUDA " +
+                                                   servingCuda + " или новее");
+}
 
 // `shown`: the value as the message shows it, escapes and all.
 inline std::string rejectedValue(const std::string& option, const std::string& shown) {

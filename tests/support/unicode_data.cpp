@@ -12,6 +12,14 @@ constexpr char32_t kCodePoints = 0x110000;
 // The Unicode version whose characters the escape knows.
 constexpr int kEscapesUnicodeMajor = 15;
 constexpr int kEscapesUnicodeMinor = 1;
+// Unicode 15.1 added nothing that must be escaped, so data of 15.0 or later judges every code
+// point that the escape knows; in older data, what is unassigned may be assigned since.
+constexpr int kDataJudgingAllMajor = 15;
+constexpr int kDataJudgingAllMinor = 0;
+
+bool older(int major, int minor, int thanMajor, int thanMinor) {
+  return major < thanMajor || (major == thanMajor && minor < thanMinor);
+}
 
 void markRange(CodePointShowing& showing, char32_t first, char32_t last, Showing how) {
   for (char32_t point = first; point <= last && point < kCodePoints; ++point) showing[point] = how;
@@ -78,18 +86,35 @@ bool readDefaultIgnorables(std::istream& in, CodePointShowing& showing) {
          }) > 0;
 }
 
-// Ages such as "15.1".
+// Ages such as "15.1". A code point without one is unassigned in the data: judged only where
+// the data is new enough, unless it is default-ignorable, which an unassigned one stays.
 bool readAges(std::istream& in, CodePointShowing& showing) {
-  return readRanges(in, [&](char32_t first, char32_t last, const std::string& age) {
-           int major = 0;
-           int minor = 0;
-           if (std::sscanf(age.c_str(), "%d.%d", &major, &minor) != 2) return false;
-           if (major > kEscapesUnicodeMajor ||
-               (major == kEscapesUnicodeMajor && minor > kEscapesUnicodeMinor)) {
-             markRange(showing, first, last, Showing::Newer);
-           }
-           return true;
-         }) > 0;
+  std::vector<bool> aged(kCodePoints, false);
+  int newestMajor = 0;
+  int newestMinor = 0;
+  const std::size_t ranges =
+      readRanges(in, [&](char32_t first, char32_t last, const std::string& age) {
+        int major = 0;
+        int minor = 0;
+        if (std::sscanf(age.c_str(), "%d.%d", &major, &minor) != 2) return false;
+        if (older(kEscapesUnicodeMajor, kEscapesUnicodeMinor, major, minor)) {
+          markRange(showing, first, last, Showing::Newer);
+        }
+        if (older(newestMajor, newestMinor, major, minor)) {
+          newestMajor = major;
+          newestMinor = minor;
+        }
+        for (char32_t point = first; point <= last && point < kCodePoints; ++point) {
+          aged[point] = true;
+        }
+        return true;
+      });
+  if (older(newestMajor, newestMinor, kDataJudgingAllMajor, kDataJudgingAllMinor)) {
+    for (char32_t point = 0; point < kCodePoints; ++point) {
+      if (!aged[point] && showing[point] == Showing::Raw) showing[point] = Showing::Newer;
+    }
+  }
+  return ranges > 0;
 }
 
 }  // namespace

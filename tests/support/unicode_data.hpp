@@ -16,8 +16,9 @@ enum class Showing : unsigned char {
   // Every other code point, assigned or not: raw, for an escape would hide what a terminal
   // shows.
   Raw,
-  // Assigned by a later Unicode than the escape's 15.1, which it cannot know: either form.
-  // Unicode 15.1 added nothing that must be escaped, so the data of 15.0 judges it as well.
+  // Assigned by a later Unicode than the escape's 15.1, which it cannot know, or unassigned in
+  // data older than 15.0, which cannot tell: either form. Unicode 15.1 added nothing that must
+  // be escaped, so the data of 15.0 judges it as well.
   Newer,
 };
 
