@@ -23,16 +23,18 @@ repo=$PWD
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-5}
 # shellcheck source=.ci/lib.sh
 . .ci/lib.sh
+script_arguments --release --debian-cuda --cuda-flavours-only --main-job-and-tests --packages \
+  --cuda-package -- "$@"
 # shellcheck source=.ci/debian_root.sh
 . .ci/debian_root.sh
 
 release=bookworm debian_cuda=no everything=yes packages=no cuda_package=no flavours=""
-usage="usage: $0 [--release bookworm|trixie|forky] [--debian-cuda] [--cuda-flavours-only]"
-usage+=" [--main-job-and-tests] [--packages] [--cuda-package]"
 while [ $# -gt 0 ]; do
   case $1 in
     --release)
-      if [ $# -lt 2 ] || ! [[ $2 =~ ^(bookworm|trixie|forky)$ ]]; then fail "$usage"; fi
+      if [ $# -lt 2 ] || ! [[ $2 =~ ^(bookworm|trixie|forky)$ ]]; then
+        usage_error "--release takes bookworm, trixie or forky"
+      fi
       release=$2
       shift 2 ;;
     --debian-cuda) debian_cuda=yes; shift ;;
@@ -40,11 +42,11 @@ while [ $# -gt 0 ]; do
     --main-job-and-tests) everything=no; shift ;;
     --packages) packages=yes; shift ;;
     --cuda-package) cuda_package=yes; shift ;;
-    *) fail "$usage" ;;
+    *) usage_error "no argument $1" ;;
   esac
 done
 if [ "$debian_cuda" = no ] && { [ "$cuda_package" = yes ] || [ -n "$flavours" ]; }; then
-  fail "--cuda-package and --cuda-flavours-only need --debian-cuda"
+  usage_error "--cuda-package and --cuda-flavours-only need --debian-cuda"
 fi
 
 # The fenced block after the README heading given (the first, or the Nth), as its lines.
