@@ -139,7 +139,8 @@ package_and_its_tests() {
   local package=$1 block=$2 source=${3:-gpurand} tests localized
   echo "=== the package $package, as root, and its tests under autopkgtest"
   tests=${package_tests//..\/gpurand_/../${package}_}
-  localized=$(sed -n 's/^autopkgtest /autopkgtest --test-name installed-program --test-name man-pages /p' <<<"$tests")
+  localized=$(sed -n 's/^autopkgtest /&--test-name installed-program --test-name man-pages /p' \
+    <<<"$tests")
   printf 'cd %s\n%s\n%s\n' "$source" "$block" "$tests" |
     in_root root "package-$package" >"$root/root/package-$package.log" 2>&1 || {
     tail -n 60 "$root/root/package-$package.log"

@@ -18,7 +18,8 @@ script_help() {
 usage_error() {
   {
     echo "$0: $*"
-    script_help | awk '/^Usage:/ { usage = 1; print; next } usage && /^ / { print; next } { usage = 0 }'
+    script_help |
+      awk '/^Usage:/ { usage = 1; print; next } usage && /^ / { print; next } { usage = 0 }'
   } >&2
   exit 2
 }
