@@ -5,12 +5,33 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and one more build links NVIDIA's
 # shared runtime instead of the static one), the emulated device alone, the emulated device
 # under the same sanitizers, and a bounded fuzzing run of the scan and the escape. Flavours
-# named as arguments are the only ones built.
+# named as arguments are the only ones built, and one that this machine cannot build (a CUDA
+# flavour without a toolkit) fails the run; with none named, a machine without a CUDA toolkit
+# builds the others.
 # Usage: check.sh [fuzz|cuda|cuda-shared|cuda-sanitized|emulated|sanitized...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=.ci/lib.sh
 . .ci/lib.sh
+script_arguments -- "$@"
+
+flavours=(fuzz cuda cuda-shared cuda-sanitized emulated sanitized)
+for named; do
+  [[ " ${flavours[*]} " == *" $named "* ]] || usage_error "no flavour $named: the flavours are ${flavours[*]}"
+done
+# Whether the flavour is built: every one unless some are named.
+wanted() { [ "$named_count" -eq 0 ] || [[ " $named_flavours " == *" $1 "* ]]; }
+named_count=$# named_flavours="$*"
+cuda_toolkit=no
+if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then cuda_toolkit=yes; fi
+if [ "$cuda_toolkit" = no ]; then
+  for named; do
+    case $named in
+      cuda*) fail "the $named flavour needs a CUDA toolkit, and this machine has none:" \
+        "no nvcc on PATH or in /usr/local/cuda/bin" ;;
+    esac
+  done
+fi
 
 on_every_core
 fuzz_seconds=${GPURAND_FUZZ_SECONDS:-60}
@@ -23,14 +44,6 @@ need_packages "${packages[@]}"
 # The tests keep their files in folders of their own under TMPDIR; this run gives them one
 # of its own too, and fails if they leave anything in it.
 private_tmpdir gpurand-check
-
-flavours=(fuzz cuda cuda-shared cuda-sanitized emulated sanitized)
-for named; do
-  [[ " ${flavours[*]} " == *" $named "* ]] || fail "no flavour $named: the flavours are ${flavours[*]}"
-done
-# Whether the flavour is built: every one unless some are named.
-wanted() { [ "$named_count" -eq 0 ] || [[ " $named_flavours " == *" $1 "* ]]; }
-named_count=$# named_flavours="$*"
 
 # A flavour is a workflow preset in CMakePresets.json: configured, built and tested there,
 # in the folder that the preset names.
@@ -46,7 +59,7 @@ if wanted fuzz; then
   GPURAND_FUZZ_SECONDS=$fuzz_seconds cmake --workflow --preset fuzz
 fi
 
-if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
+if [ "$cuda_toolkit" = yes ]; then
   # The build finds the toolkit (NVIDIA's in /usr/local/cuda, else the nvcc on PATH, such
   # as Debian's) and the cuobjdump of its generation beside nvcc or on PATH.
   flavour cuda

@@ -11,10 +11,13 @@
 # s390x's C library at the host's version, so those two run on the cross compiler's own
 # libraries (root /usr/TRIPLET) with GoogleTest built from its source package. Each target
 # is a workflow preset in CMakePresets.json, in build-cross/ARCH.
+# Usage: check_cross.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=.ci/lib.sh
 . .ci/lib.sh
+script_arguments -- "$@"
+[ $# -eq 0 ] || usage_error "it takes no arguments: $*"
 
 on_every_core
 multiarch=(arm64 ppc64el)

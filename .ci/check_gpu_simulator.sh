@@ -10,6 +10,7 @@
 # libcudart.so last; as root it installs what its build lacks).
 # Names each configuration with its result, as ctest's JUnit file gives it, and fails unless
 # every gpu-labelled test ran and passed on every one: a skipped one fails it too.
+# Usage: [GPGPUSIM_ROOT=DIR] [GPURAND_GPU_SIMULATOR_BUILDER=SCRIPT] check_gpu_simulator.sh
 set -euo pipefail
 # Both variables may name folders relative to where the script was started.
 simulator=${GPGPUSIM_ROOT:+$(realpath -m "$GPGPUSIM_ROOT")}
@@ -17,6 +18,8 @@ builder=${GPURAND_GPU_SIMULATOR_BUILDER:+$(realpath -m "$GPURAND_GPU_SIMULATOR_B
 cd "$(dirname "$0")/.."
 # shellcheck source=.ci/lib.sh
 . .ci/lib.sh
+script_arguments -- "$@"
+[ $# -eq 0 ] || usage_error "it takes no arguments: $*"
 
 build="build-gpu-simulator"
 

@@ -8,10 +8,13 @@
 # gpurand-cuda, with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
 # Debian's CUDA toolkit is installed), without its tests; and cross-built for arm64, ppc64el, riscv64 and s390x
 # (after .ci/check_cross.sh, which installs the cross compilers and runs their tests).
+# Usage: check_packages.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=.ci/lib.sh
 . .ci/lib.sh
+script_arguments -- "$@"
+[ $# -eq 0 ] || usage_error "it takes no arguments: $*"
 
 version=$(sed -n 's/^project(gpurand VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ "$(dpkg-parsechangelog --show-field Version)" = "$version" ] ||

@@ -6,6 +6,10 @@
 # (deb822) or /etc/apt/sources.list (one-line format). ROOT (default /) reads another system's.
 # Usage: debian_mirror.sh [ROOT]
 set -euo pipefail
+# shellcheck source=.ci/lib.sh
+. "$(dirname "$0")/lib.sh"
+script_arguments -- "$@"
+[ $# -le 1 ] || usage_error "one ROOT at most: $*"
 root=${1:-/}
 # shellcheck source=/dev/null
 codename=$(. "$root/etc/os-release" && echo "${VERSION_CODENAME:-}")

@@ -1,11 +1,53 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# What the drivers in .ci/ share, sourced by them: fail (tests/support/checks.sh), apt-get,
-# the Debian packages that a driver needs, /usr/local hidden, ctest's verdicts from its JUnit
-# file, a TMPDIR of a run's own, and builds on every core.
+# What the scripts of .ci/ and bench/ share, sourced by them: their --help and the refusal
+# of an option they do not take, fail (tests/support/checks.sh), apt-get, the Debian packages
+# that a driver needs, /usr/local hidden, ctest's verdicts from its JUnit file, a TMPDIR of a
+# run's own, and builds on every core.
 
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../tests/support/checks.sh"
+
+# The script's help: its header, the comments after its first lines up to its code, which
+# say what it does and end with its Usage lines.
+script_help() {
+  sed -n '2,${/^#/!q; /^# SPDX-License-Identifier:/d; /^# shellcheck /d; s/^# \{0,1\}//p}' "$0"
+}
+
+# usage_error MESSAGE: the message and the script's Usage lines on standard error, status 2.
+usage_error() {
+  {
+    echo "$0: $*"
+    script_help |
+      awk '/^Usage:/ { usage = 1; print; next } usage && /^ / { print; next } { usage = 0 }'
+  } >&2
+  exit 2
+}
+
+# script_arguments [OPTION...] -- ARGUMENT...: the first thing a script does with its
+# arguments, before it starts anything. Where one is -h or --help, prints the script's help
+# and ends it with status 0; where one is an option that is none of the OPTIONs it takes (a
+# word that begins with "-"), refuses it as usage_error does.
+script_arguments() {
+  local taken=() argument
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    taken+=("$1")
+    shift
+  done
+  shift
+  for argument; do
+    case $argument in
+      -h | --help)
+        script_help
+        exit 0 ;;
+    esac
+  done
+  for argument; do
+    case $argument in
+      -*) [[ " ${taken[*]} " == *" $argument "* ]] || usage_error "no option $argument" ;;
+    esac
+  done
+}
 
 # apt-get, non-interactive, waiting for another run's lock instead of failing on it.
 apt_get() {

@@ -4,10 +4,13 @@
 # the pedantic and experimental ones too, failing on errors and warnings only. A lintian
 # older than the package's Standards-Version (Debian 12's knows policy up to 4.6.2) warns
 # that it is newer than it knows, which says nothing of the package.
+# Usage: lintian.sh CHANGES_OR_DSC...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=.ci/lib.sh
 . .ci/lib.sh
+script_arguments -- "$@"
+[ $# -gt 0 ] || usage_error "no .changes or .dsc file named"
 standards=$(sed -n 's/^Standards-Version: *//p' debian/control)
 known=/usr/share/lintian/data/debian-policy/releases.json
 suppress=()

@@ -11,12 +11,19 @@
 #        (default: emulated sanitized cuda cuda-sanitized)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -x /usr/bin/time ] || { echo "GNU time is needed: apt-get install time" >&2; exit 1; }
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
+script_arguments -n -- "$@"
 runs=2
 if [ "${1:-}" = -n ]; then
+  [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || usage_error "-n takes a number of runs"
   runs=$2
   shift 2
 fi
+for preset; do
+  [[ $preset != -* ]] || usage_error "-n comes before the presets"
+done
+[ -x /usr/bin/time ] || { echo "GNU time is needed: apt-get install time" >&2; exit 1; }
 [ $# -gt 0 ] || set -- emulated sanitized cuda cuda-sanitized
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-6}
 

@@ -11,7 +11,13 @@
 #        (defaults 3 and 6; nvcc from CUDACXX or PATH)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
+script_arguments -- "$@"
+[ $# -le 3 ] || usage_error "three arguments at most: $*"
 runs=${1:-3} jobs=${2:-6} other=${3:+$(realpath "$3")}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || usage_error "RUNS is a number: $runs"
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || usage_error "JOBS is a number: $jobs"
 [ -x /usr/bin/time ] || { echo "GNU time is needed: apt-get install time" >&2; exit 1; }
 nvcc=${CUDACXX:-$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)}
 [ -x "$nvcc" ] || { echo "no nvcc: set CUDACXX" >&2; exit 1; }

@@ -7,7 +7,12 @@
 # bench/.venv, and draws the histograms into bench/out/quality.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
+script_arguments -- "$@"
+[ $# -le 1 ] || usage_error "one argument at most: $*"
 runs=${1:-2000}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || usage_error "RUNS is a number: $runs"
 
 build=bench/out/build-emulated
 cmake -S . -B "$build" -DGPURAND_CUDA=OFF -DBUILD_TESTING=OFF >/dev/null

@@ -16,6 +16,9 @@
 # Usage: bench/startup.sh [PROGRAM_OR_BUILD_DIR...]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=.ci/lib.sh
+. .ci/lib.sh
+script_arguments -- "$@"
 command -v valgrind >/dev/null ||
   { echo "valgrind is needed: apt-get install valgrind" >&2; exit 1; }
 [ $# -gt 0 ] || set -- build

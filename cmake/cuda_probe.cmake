@@ -193,7 +193,8 @@ macro(gpurand_cuda_probe_key nvcc_path)
   endif()
   string(JOIN "|" gpurand_cuda_probe_key "${nvcc_path}" "${CMAKE_CUDA_ARCHITECTURES}"
               "${CMAKE_CUDA_HOST_COMPILER}" "${CMAKE_CUDA_FLAGS}" "${CMAKE_CXX_COMPILER}"
-              "${CMAKE_CXX_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS}" "${gpurand_runtime_library}")
+              "${CMAKE_CXX_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS}" "${CMAKE_CXX_STANDARD_LIBRARIES}"
+              "${gpurand_runtime_library}")
 endmacro()
 
 # How the probe runs nvcc, for a function of its own: in work, the probe's folder; in env, the
@@ -362,6 +363,7 @@ function(gpurand_probe_cuda_build out_reason)
                             "-DCMAKE_CUDA_RUNTIME_LIBRARY=${CMAKE_CUDA_RUNTIME_LIBRARY}"
                             "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
                             "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
+                            "-DCMAKE_CXX_STANDARD_LIBRARIES=${CMAKE_CXX_STANDARD_LIBRARIES}"
                 OUTPUT_VARIABLE output)
     if(NOT linked)
       string(CONCAT reason

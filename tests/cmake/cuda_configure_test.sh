@@ -4,7 +4,8 @@
 # Configures the project with CUDA compilers that cannot serve: AUTO goes on with the
 # emulated device and says why, ON stops and says why. A cross build under AUTO leaves the
 # CUDA runtime out before it looks at a compiler. Where nvcc is installed, it is given the
-# architectures in each form that CMake takes.
+# architectures in each form that CMake takes, and no CUDA runtime but one given by other
+# means.
 # Usage: cuda_configure_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 configure_source=$1 configure_work=$2 work=$2
@@ -55,6 +56,14 @@ if [ -x "$real" ]; then
     "gpurand: emulated device only" -- -DCMAKE_CUDA_ARCHITECTURES=sm_75
   check ON "$real" 1 "GPURAND_CUDA is ON but CMAKE_CUDA_ARCHITECTURES (sm_75)" \
     -- -DCMAKE_CUDA_ARCHITECTURES=sm_75
+
+  # No CUDA runtime linked: the probe's link takes the one that the C++ link is given, and
+  # without one it cannot link.
+  check ON "$real" 0 "gpurand: CUDA runtime built in" \
+    -- -DCMAKE_CUDA_RUNTIME_LIBRARY=None -DCMAKE_CXX_STANDARD_LIBRARIES=-lcudart
+  check AUTO "$real" 0 "compiles does not link into a program with the C++ compiler" \
+    "undefined reference to \`cudaGetDeviceCount'" "gpurand: emulated device only" \
+    -- -DCMAKE_CUDA_RUNTIME_LIBRARY=None
 
   # A host compiler for nvcc with a C++ library of its own, as Debian 13's CUDA 12.4 takes
   # GCC 13 beside the system's GCC 14: what it compiles needs a symbol that only its own
