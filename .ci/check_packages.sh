@@ -7,7 +7,8 @@
 # must give the same bytes;
 # gpurand-cuda, with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
 # Debian's CUDA toolkit is installed), without its tests, its kernel checked on every
-# architecture it carries; and cross-built for arm64, ppc64el, riscv64 and s390x
+# architecture it carries and its reach derived (tests/reach/kernel_reach.py, with the ptxas
+# that .ci/install_ptxas installs where they are missing); and cross-built for arm64, ppc64el, riscv64 and s390x
 # (after .ci/check_cross.sh, which installs the cross compilers and runs their tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -174,6 +175,13 @@ if installed nvidia-cuda-toolkit && [ "$(id -u)" = 0 ]; then
     fail "cuda: not PTX for ${majors##* }: $(grep '^PTX' "$scratch/cuda-kernel.log")"
   echo "cuda: the kernel check holds on every architecture: $(grep '^machine code' \
     "$scratch/cuda-kernel.log" | cut -d'(' -f1), PTX ${majors##* }"
+  # Which GPUs and drivers run it, its PTX verdicts confirmed by each driver's ptxas.
+  bash .ci/install_ptxas >"$scratch/ptxas.log" 2>&1 || {
+    cat "$scratch/ptxas.log"
+    fail "the ptxas"
+  }
+  python3 tests/reach/kernel_reach.py --cuobjdump /usr/bin/cuobjdump --ptxas-dir build-tools/ptxas \
+    "$scratch/cuda/unpacked/usr/bin/gpurand" || fail "cuda: the reach check"
 else
   echo "=== cuda: not built (needs nvidia-cuda-toolkit, and root to hide /usr/local)"
 fi
