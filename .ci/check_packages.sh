@@ -6,7 +6,9 @@
 # twice, in different folders under umask 022 and 002, the second without the tests, which
 # must give the same bytes;
 # gpurand-cuda, with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
-# Debian's CUDA toolkit is installed), without its tests; and cross-built for arm64, ppc64el, riscv64 and s390x
+# Debian's CUDA toolkit is installed), without its tests, its kernel checked on every
+# architecture it carries and its reach derived (tests/reach/kernel_reach.py, with the ptxas
+# that .ci/install_ptxas installs where they are missing); and cross-built for arm64, ppc64el, riscv64 and s390x
 # (after .ci/check_cross.sh, which installs the cross compilers and runs their tests).
 # Usage: check_packages.sh
 set -euo pipefail
@@ -160,6 +162,29 @@ if installed nvidia-cuda-toolkit && [ "$(id -u)" = 0 ]; then
   grep -q '^License: other-NVIDIA' "$scratch/cuda/unpacked/usr/share/doc/gpurand-cuda/copyright" ||
     fail "cuda: the copyright file lacks NVIDIA's licence"
   echo "cuda: says what it needs of the driver, carries NVIDIA's licence"
+  # Its kernel, which the tests that this build leaves out would check: machine code for
+  # every major architecture that the toolkit names (the oldest of each) and PTX for the
+  # newest, each as the tests' kernel check wants it.
+  bash tests/gpu/kernel_check.sh /usr/bin/cuobjdump "$scratch/cuda/unpacked/usr/bin/gpurand" \
+    all-major >"$scratch/cuda-kernel.log" || {
+    cat "$scratch/cuda-kernel.log"
+    fail "cuda: the kernel check"
+  }
+  majors=$(/usr/bin/nvcc --list-gpu-arch | sed -n 's/^compute_//p' |
+    awk '!seen[int($1 / 10)]++' | sort -n | paste -sd ' ')
+  grep -qx "machine code: $majors (.*" "$scratch/cuda-kernel.log" ||
+    fail "cuda: not machine code for $majors: $(grep '^machine code' "$scratch/cuda-kernel.log")"
+  grep -qx "PTX: ${majors##* } (.*" "$scratch/cuda-kernel.log" ||
+    fail "cuda: not PTX for ${majors##* }: $(grep '^PTX' "$scratch/cuda-kernel.log")"
+  echo "cuda: the kernel check holds on every architecture: $(grep '^machine code' \
+    "$scratch/cuda-kernel.log" | cut -d'(' -f1), PTX ${majors##* }"
+  # Which GPUs and drivers run it, its PTX verdicts confirmed by each driver's ptxas.
+  bash .ci/install_ptxas >"$scratch/ptxas.log" 2>&1 || {
+    cat "$scratch/ptxas.log"
+    fail "the ptxas"
+  }
+  python3 tests/reach/kernel_reach.py --cuobjdump /usr/bin/cuobjdump --ptxas-dir build-tools/ptxas \
+    "$scratch/cuda/unpacked/usr/bin/gpurand" || fail "cuda: the reach check"
 else
   echo "=== cuda: not built (needs nvidia-cuda-toolkit, and root to hide /usr/local)"
 fi

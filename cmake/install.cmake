@@ -23,21 +23,35 @@ install(FILES cli/gpurand.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME gpurand)
 
 # A wheel with NVIDIA's CUDA runtime linked in carries NVIDIA's licence beside gpurand's: the
-# toolkit's own, from its PyPI wheel of the runtime, NVIDIA's installer or Debian's package.
+# toolkit's own, from its PyPI wheel of the runtime, NVIDIA's installer or Debian's package
+# of the shared runtime, unless GPURAND_CUDA_RUNTIME_LICENSE names it, as it must where the
+# toolkit keeps it elsewhere (the copyright file of Debian's nvidia-cuda-dev, unpacked alone).
 if(SKBUILD AND GPURAND_WITH_CUDA)
   get_filename_component(gpurand_toolkit "${CMAKE_CUDA_COMPILER}/../.." ABSOLUTE)
-  file(GLOB gpurand_cuda_licences
-       "${gpurand_toolkit}/../../nvidia_cuda_runtime-*.dist-info/licenses/License.txt"
-       "${gpurand_toolkit}/EULA.txt" "/usr/share/doc/libcudart[0-9]*/copyright")
-  list(APPEND gpurand_cuda_licences "")
-  list(GET gpurand_cuda_licences 0 gpurand_cuda_licence)
+  set(gpurand_cuda_licence_places
+      "${gpurand_toolkit}/../../nvidia_cuda_runtime-*.dist-info/licenses/License.txt"
+      "${gpurand_toolkit}/EULA.txt" "/usr/share/doc/libcudart[0-9]*/copyright")
+  file(GLOB gpurand_cuda_licences ${gpurand_cuda_licence_places})
+  set(gpurand_cuda_licence "")
+  if(gpurand_cuda_licences)
+    list(GET gpurand_cuda_licences 0 gpurand_cuda_licence)
+  endif()
   set(GPURAND_CUDA_RUNTIME_LICENSE "${gpurand_cuda_licence}" CACHE FILEPATH
       "NVIDIA's licence of the CUDA runtime, for a wheel that carries it")
-  if(NOT EXISTS "${GPURAND_CUDA_RUNTIME_LICENSE}")
-    message(FATAL_ERROR "gpurand: the wheel carries NVIDIA's CUDA runtime, whose licence is not "
-                        "beside ${CMAKE_CUDA_COMPILER}: name it with "
+  if(GPURAND_CUDA_RUNTIME_LICENSE STREQUAL "")
+    string(JOIN ", " gpurand_cuda_licence_places ${gpurand_cuda_licence_places})
+    message(FATAL_ERROR "gpurand: the wheel carries NVIDIA's CUDA runtime, whose licence is "
+                        "in none of the places where a toolkit keeps it "
+                        "(${gpurand_cuda_licence_places}): name it with "
+                        "-DGPURAND_CUDA_RUNTIME_LICENSE=FILE")
+  elseif(NOT EXISTS "${GPURAND_CUDA_RUNTIME_LICENSE}"
+         OR IS_DIRECTORY "${GPURAND_CUDA_RUNTIME_LICENSE}")
+    message(FATAL_ERROR "gpurand: GPURAND_CUDA_RUNTIME_LICENSE (${GPURAND_CUDA_RUNTIME_LICENSE}) "
+                        "is no file: name NVIDIA's licence of the CUDA runtime with "
                         "-DGPURAND_CUDA_RUNTIME_LICENSE=FILE")
   endif()
+  message(STATUS "gpurand: NVIDIA's licence of the CUDA runtime in the wheel: "
+                 "${GPURAND_CUDA_RUNTIME_LICENSE}")
   install(FILES "${GPURAND_CUDA_RUNTIME_LICENSE}" DESTINATION "${SKBUILD_METADATA_DIR}/licenses"
           RENAME NVIDIA-CUDA-runtime-licence.txt)
 endif()

@@ -65,6 +65,16 @@ if [ -x "$real" ]; then
     "undefined reference to \`cudaGetDeviceCount'" "gpurand: emulated device only" \
     -- -DCMAKE_CUDA_RUNTIME_LIBRARY=None
 
+  # A wheel's build (scikit-build-core's variables) carries NVIDIA's licence of the runtime:
+  # the file named, wherever the toolkit keeps its own, and a name that is no file refused.
+  wheel=(-DSKBUILD=ON "-DSKBUILD_SCRIPTS_DIR=$work/wheel/scripts"
+    "-DSKBUILD_DATA_DIR=$work/wheel/data" "-DSKBUILD_METADATA_DIR=$work/wheel/metadata")
+  echo "NVIDIA's licence" >"$work/licence.txt"
+  check ON "$real" 0 "NVIDIA's licence of the CUDA runtime in the wheel: $work/licence.txt" \
+    -- "${wheel[@]}" "-DGPURAND_CUDA_RUNTIME_LICENSE=$work/licence.txt"
+  check ON "$real" 1 "GPURAND_CUDA_RUNTIME_LICENSE ($work/no-licence.txt) is no file" \
+    -- "${wheel[@]}" "-DGPURAND_CUDA_RUNTIME_LICENSE=$work/no-licence.txt"
+
   # A host compiler for nvcc with a C++ library of its own, as Debian 13's CUDA 12.4 takes
   # GCC 13 beside the system's GCC 14: what it compiles needs a symbol that only its own
   # links supply, so nvcc's links work and the C++ compiler's cannot.

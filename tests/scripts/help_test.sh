@@ -12,11 +12,6 @@ set -euo pipefail
 . "$(dirname "$0")/../support/checks.sh"
 source_dir=$1
 
-# Scripts that do not answer yet, with the reason.
-declare -A unchecked=(
-  [.ci/release_wheel]="its arguments do not go through script_arguments yet"
-)
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/gpurand-help-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 tree=$work/tree
@@ -44,10 +39,6 @@ cases=(
 
 checked=0
 while IFS= read -r script; do
-  if [ -n "${unchecked[$script]:-}" ]; then
-    echo "$script: not checked: ${unchecked[$script]}"
-    continue
-  fi
   for row in "${cases[@]}"; do
     read -r argument expected shows <<<"$row"
     before=$(state)
