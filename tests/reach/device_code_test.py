@@ -72,6 +72,11 @@ def main():
         if judged != drivers:
             sys.exit("FAIL: ptxas judged for drivers %s of %s" % (judged, drivers))
         # Rules by which no driver compiles any PTX: the ptxas that do must fail the check.
+        # Where none does (PTX of an ISA newer than every driver's), there is nothing to refute.
+        compiled = re.findall(r"^ptxas .*: compiles the PTX for ([0-9]+) of ", done.stdout, re.M)
+        if not any(int(count) for count in compiled):
+            print("no driver's ptxas compiles this PTX: no table to refute")
+            return 0
         with tempfile.TemporaryDirectory() as folder:
             wrong = os.path.join(folder, "nvidia_rules.txt")
             with open(wrong, "w", encoding="utf-8") as f:
