@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian packages as Debian builds them, each from a copy of this tree in a scratch
 # folder (dpkg-buildpackage writes into the parent of the tree), and checks every one against
-# one table, its build log with blhc and the package with lintian (.ci/lintian.sh): natively
-# twice, in different folders under umask 022 and 002, the second without the tests, which
-# must give the same bytes;
+# one table, its build log with blhc and the package with lintian (.ci/lintian.sh, which must
+# fail copies of the native package made wrong in each way that the table leaves to it:
+# tests/scripts/lintian_test.sh): natively twice, in different folders under umask 022 and
+# 002, the second without the tests, which must give the same bytes;
 # gpurand-cuda, with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
 # Debian's CUDA toolkit is installed), without its tests, its kernel checked on every
 # architecture it carries and its reach derived (tests/reach/kernel_reach.py, with the ptxas
@@ -63,23 +64,10 @@ build() {
   fi
 }
 
-# The Debian architecture of a program, from its ELF header.
-elf_architecture() {
-  local header machine
-  header=$(readelf --file-header "$1")
-  machine=$(sed -n 's/^ *Machine: *//p' <<<"$header")
-  case "$machine/$(grep -c 'little endian' <<<"$header")" in
-    "Advanced Micro Devices X86-64/1") echo amd64 ;;
-    AArch64/1) echo arm64 ;;
-    PowerPC64/1) echo ppc64el ;;
-    RISC-V/1) echo riscv64 ;;
-    "IBM S/390/0") echo s390x ;;
-    *) echo "unknown machine $machine" ;;
-  esac
-}
-
 # check NAME ARCH DEPENDS [PACKAGE]: the properties that every package (gpurand unless
-# named) has.
+# named) has, beyond lintian's: its program's architecture, its directories' modes and
+# owners, its English manual page, copyright file and changelog are lintian's
+# (tests/scripts/lintian_test.sh shows each fault failing .ci/lintian.sh).
 check() {
   local name=$1 arch=$2 depends=$3 package=${4:-gpurand}
   local deb=$scratch/$name/${package}_${version}_$arch.deb
@@ -95,19 +83,13 @@ check() {
     fail "$name: Depends is '$(dpkg-deb --field "$deb" Depends)', not $depends"
   local contents
   contents=$(dpkg-deb --contents "$deb")
-  for path in ./usr/bin/gpurand ./usr/share/man/man1/gpurand.1.gz \
-    ./usr/share/man/ru/man1/gpurand.1.gz "./usr/share/doc/$package/copyright" \
-    "./usr/share/doc/$package/changelog.gz" ./usr/share/bash-completion/completions/gpurand; do
+  for path in ./usr/bin/gpurand ./usr/share/man/ru/man1/gpurand.1.gz \
+    ./usr/share/bash-completion/completions/gpurand; do
     grep -q " $path\$" <<<"$contents" || fail "$name: no $path"
   done
-  local loose
-  loose=$(grep '^d' <<<"$contents" | grep -v '^drwxr-xr-x root/root ' || true)
-  [ -z "$loose" ] || fail "$name: directories that are not 0755 root/root: $loose"
 
   local unpacked=$scratch/$name/unpacked
   dpkg-deb --extract "$deb" "$unpacked"
-  [ "$(elf_architecture "$unpacked/usr/bin/gpurand")" = "$arch" ] ||
-    fail "$name: the program is for $(elf_architecture "$unpacked/usr/bin/gpurand")"
   # Control-flow and branch protection (hardening-check in Debian 13) need every object of a
   # program to carry them, and the C library's start files do not: Debian's own programs, such
   # as /usr/bin/ls, fail those two checks too.
@@ -120,6 +102,7 @@ check() {
 
 build native 022 dpkg-buildpackage -b -uc -us
 check native "$native" 'libc6 \(>= [0-9.]+\)'
+bash tests/scripts/lintian_test.sh . "$scratch/native/gpurand_${version}_$native.deb"
 # The second build skips the tests, which the first ran: the packages must be the same bytes
 # all the same, so that every check of the first holds for it too.
 build other-folder/deeper 002 env DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
