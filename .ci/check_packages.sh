@@ -94,9 +94,10 @@ target_libc6() {
 }
 
 # check NAME ARCH [PACKAGE]: the properties that every package (gpurand unless named) has,
-# beyond lintian's: its program's architecture, its directories' modes and owners, its
-# English manual page, copyright file and changelog are lintian's
-# (tests/scripts/lintian_test.sh shows each fault failing .ci/lintian.sh).
+# beyond lintian's: its program's architecture, its directories' modes, its English manual
+# page, copyright file and changelog are lintian's (tests/scripts/lintian_test.sh shows each
+# fault failing .ci/lintian.sh); not the directories' owners, where lintian takes any of the
+# ids that Debian reserves for the system.
 check() {
   local name=$1 arch=$2 package=${3:-gpurand}
   local deb=$scratch/$name/${package}_${version}_$arch.deb
@@ -116,6 +117,9 @@ check() {
     ./usr/share/bash-completion/completions/gpurand; do
     grep -q " $path\$" <<<"$contents" || fail "$name: no $path"
   done
+  local foreign
+  foreign=$(grep '^d' <<<"$contents" | grep -v '^d[^ ]* root/root ' || true)
+  [ -z "$foreign" ] || fail "$name: directories not owned by root/root: $foreign"
 
   local unpacked=$scratch/$name/unpacked
   dpkg-deb --extract "$deb" "$unpacked"

@@ -2,10 +2,9 @@
 # SPDX-License-Identifier: MIT
 # What the package checks leave to lintian: .ci/lintian.sh, as they run it, must pass the
 # package given as it is, and fail each copy of it made wrong in one way with the tag that
-# names the fault: a directory of mode 0775 or of another owner than root, a program of
-# another architecture than the package's, no manual page, no English one, no copyright
-# file, no changelog. Each copy is the package unpacked, changed and packed again, its
-# md5sums made anew, so that the fault is the only difference. Needs root (the owners).
+# names the fault: a directory of mode 0775, a program of another architecture than the
+# package's, no manual page, no English one, no copyright file, no changelog. Each copy is the package unpacked, changed and packed again, its
+# md5sums made anew, so that the fault is the only difference.
 # Usage: lintian_test.sh SOURCE_DIR DEB
 set -euo pipefail
 # shellcheck source=tests/support/checks.sh
@@ -19,16 +18,17 @@ arch=$(dpkg-deb --field "$deb" Architecture)
 other_arch=arm64
 [ "$arch" != arm64 ] || other_arch=amd64
 doc=usr/share/doc/$package
+man=usr/share/man/man1/gpurand.1.gz russian_man=usr/share/man/ru/man1/gpurand.1.gz
+control=DEBIAN/control
 
-# Cases: a name, the tag that lintian must name ("-" for none: the package passes), and
-# the change, run in the unpacked package.
+# Cases: a name, the tag that lintian must name ("-" for none: the package passes), and the
+# change, run in the unpacked package.
 cases=(
   "as-built|-|true"
   "directory-mode|non-standard-dir-perm|chmod 0775 $doc"
-  "directory-owner|wrong-file-owner-uid-or-gid|chown 1000:1000 usr/bin"
-  "architecture|binary-from-other-architecture|sed -i 's/^Architecture: .*/Architecture: $other_arch/' DEBIAN/control"
-  "no-manual-page|no-manual-page|rm usr/share/man/man1/gpurand.1.gz usr/share/man/ru/man1/gpurand.1.gz"
-  "no-english-manual-page|no-english-manual-page|rm usr/share/man/man1/gpurand.1.gz"
+  "architecture|binary-from-other-architecture|sed -i 's/^Architecture: .*/Architecture: $other_arch/' $control"
+  "no-manual-page|no-manual-page|rm $man $russian_man"
+  "no-english-manual-page|no-english-manual-page|rm $man"
   "no-copyright|no-copyright-file|rm $doc/copyright"
   "no-changelog|no-changelog|rm $doc/changelog.gz"
 )
@@ -42,7 +42,7 @@ for row in "${cases[@]}"; do
     dpkg-deb --raw-extract "$deb" "$copy"
     (cd "$copy" && eval "$change" && find usr -type f -print0 | sort -z | xargs -0 md5sum \
       >DEBIAN/md5sums)
-    dpkg-deb --build "$copy" "$work/$name.deb" >/dev/null
+    dpkg-deb --root-owner-group --build "$copy" "$work/$name.deb" >/dev/null
     status=0
     bash "$source_dir/.ci/lintian.sh" "$work/$name.deb" >"$work/$name.log" 2>&1 || status=$?
     echo "$status" >"$work/$name.status"
@@ -61,6 +61,7 @@ for row in "${cases[@]}"; do
   fi
   [ "$status" -ne 0 ] || fail "$name: lintian.sh passed: $(cat "$work/$name.log")"
   grep -Eq "^[EW]: $package(:$other_arch)?: $tag( |\$)" "$work/$name.log" ||
-    fail "$name: lintian.sh failed without naming $tag as an error or warning: $(cat "$work/$name.log")"
+    fail "$name: lintian.sh failed, but not naming $tag as an error or a warning:" \
+      "$(cat "$work/$name.log")"
   echo "$name: lintian.sh fails with $(grep -Eo "^[EW]: [^ ]* $tag" "$work/$name.log" | head -n 1)"
 done
