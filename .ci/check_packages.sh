@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian packages as Debian builds them, each from a copy of this tree in a scratch
 # folder (dpkg-buildpackage writes into the parent of the tree), and checks every one against
-# one table, its build log with blhc and the package with lintian (.ci/lintian.sh): natively
-# twice, in different folders under umask 022 and 002, the second without the tests, which
-# must give the same bytes;
+# one table, its build log with blhc and the package with lintian (.ci/lintian.sh, which must
+# fail copies of the native package made wrong in each way that the table leaves to it:
+# tests/scripts/lintian_test.sh): natively twice, in different folders under umask 022 and
+# 002, the second without the tests, which must give the same bytes;
 # gpurand-cuda, with NVIDIA's CUDA runtime built in (build profile pkg.gpurand.cuda, where
 # Debian's CUDA toolkit is installed), without its tests, its kernel checked on every
 # architecture it carries and its reach derived (tests/reach/kernel_reach.py, with the ptxas
@@ -63,25 +64,42 @@ build() {
   fi
 }
 
-# The Debian architecture of a program, from its ELF header.
-elf_architecture() {
-  local header machine
-  header=$(readelf --file-header "$1")
-  machine=$(sed -n 's/^ *Machine: *//p' <<<"$header")
-  case "$machine/$(grep -c 'little endian' <<<"$header")" in
-    "Advanced Micro Devices X86-64/1") echo amd64 ;;
-    AArch64/1) echo arm64 ;;
-    PowerPC64/1) echo ppc64el ;;
-    RISC-V/1) echo riscv64 ;;
-    "IBM S/390/0") echo s390x ;;
-    *) echo "unknown machine $machine" ;;
-  esac
+# The C library of a target whose own libc6 cannot be installed here, as that package would
+# show it to dpkg-shlibdeps: the cross compiler's copies of its libraries, under a package
+# root of its own, with a symbols file as Debian's libc6 has its own (every symbol at the glibc
+# version of its version node, raised where the host's libc6 raises the same symbol).
+# target_libc6 ARCH TRIPLET DIR: the libraries in DIR/usr/lib/TRIPLET, the file in
+# DIR/DEBIAN/symbols.
+target_libc6() {
+  local arch=$1 triplet=$2 dir=$3 library soname
+  local host_symbols=/var/lib/dpkg/info/libc6:$native.symbols
+  mkdir -p "$dir/DEBIAN" "$dir/usr/lib/$triplet"
+  while read -r library; do
+    soname=$(readelf --dynamic --wide "$library" | sed -n 's/.*(SONAME) .*\[\(.*\)\]$/\1/p')
+    if [ -z "$soname" ] || [ -e "$dir/usr/lib/$triplet/$soname" ]; then continue; fi
+    cp "$library" "$dir/usr/lib/$triplet/$soname"
+    echo "$soname libc6 #MINVER#"
+    readelf --dyn-syms --wide "$library" | awk '
+      FNR == NR {
+        if (split($1, at, "@") == 2 && at[2] ~ /^GLIBC_[0-9.]+$/ && "GLIBC_" $2 != at[2])
+          raised[at[1]] = $2
+        next
+      }
+      NF > 1 && $(NF - 1) != "UND" && $NF ~ /@GLIBC_[0-9.]+$/ {
+        sub(/@@/, "@", $NF)
+        split($NF, at, "@")
+        print " " $NF, (at[1] in raised) ? raised[at[1]] : substr(at[2], 7)
+      }' "$host_symbols" - | sort -u
+  done < <(dpkg --listfiles "libc6-$arch-cross" | grep '\.so[.0-9]*$') >"$dir/DEBIAN/symbols"
 }
 
-# check NAME ARCH DEPENDS [PACKAGE]: the properties that every package (gpurand unless
-# named) has.
+# check NAME ARCH [PACKAGE]: the properties that every package (gpurand unless named) has,
+# beyond lintian's: its program's architecture, its directories' modes, its English manual
+# page, copyright file and changelog are lintian's (tests/scripts/lintian_test.sh shows each
+# fault failing .ci/lintian.sh); not the directories' owners, where lintian takes any of the
+# ids that Debian reserves for the system.
 check() {
-  local name=$1 arch=$2 depends=$3 package=${4:-gpurand}
+  local name=$1 arch=$2 package=${3:-gpurand}
   local deb=$scratch/$name/${package}_${version}_$arch.deb
   [ -f "$deb" ] || fail "$name: no $(basename "$deb")"
   # Debian's GCC builds position-independent programs by default, which only --debian knows.
@@ -91,23 +109,20 @@ check() {
   [ "$(dpkg-deb --field "$deb" Multi-Arch)" = foreign ] || fail "$name: Multi-Arch"
   [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "$name: Version"
   [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] || fail "$name: Architecture"
-  dpkg-deb --field "$deb" Depends | grep -Eqx "$depends" ||
-    fail "$name: Depends is '$(dpkg-deb --field "$deb" Depends)', not $depends"
+  dpkg-deb --field "$deb" Depends | grep -Eqx 'libc6 \(>= [0-9.]+\)' ||
+    fail "$name: Depends is '$(dpkg-deb --field "$deb" Depends)', not libc6 (>= VERSION)"
   local contents
   contents=$(dpkg-deb --contents "$deb")
-  for path in ./usr/bin/gpurand ./usr/share/man/man1/gpurand.1.gz \
-    ./usr/share/man/ru/man1/gpurand.1.gz "./usr/share/doc/$package/copyright" \
-    "./usr/share/doc/$package/changelog.gz" ./usr/share/bash-completion/completions/gpurand; do
+  for path in ./usr/bin/gpurand ./usr/share/man/ru/man1/gpurand.1.gz \
+    ./usr/share/bash-completion/completions/gpurand; do
     grep -q " $path\$" <<<"$contents" || fail "$name: no $path"
   done
-  local loose
-  loose=$(grep '^d' <<<"$contents" | grep -v '^drwxr-xr-x root/root ' || true)
-  [ -z "$loose" ] || fail "$name: directories that are not 0755 root/root: $loose"
+  local foreign
+  foreign=$(grep '^d' <<<"$contents" | grep -v '^d[^ ]* root/root ' || true)
+  [ -z "$foreign" ] || fail "$name: directories not owned by root/root: $foreign"
 
   local unpacked=$scratch/$name/unpacked
   dpkg-deb --extract "$deb" "$unpacked"
-  [ "$(elf_architecture "$unpacked/usr/bin/gpurand")" = "$arch" ] ||
-    fail "$name: the program is for $(elf_architecture "$unpacked/usr/bin/gpurand")"
   # Control-flow and branch protection (hardening-check in Debian 13) need every object of a
   # program to carry them, and the C library's start files do not: Debian's own programs, such
   # as /usr/bin/ls, fail those two checks too.
@@ -119,7 +134,8 @@ check() {
 }
 
 build native 022 dpkg-buildpackage -b -uc -us
-check native "$native" 'libc6 \(>= [0-9.]+\)'
+check native "$native"
+bash tests/scripts/lintian_test.sh . "$scratch/native/gpurand_${version}_$native.deb"
 # The second build skips the tests, which the first ran: the packages must be the same bytes
 # all the same, so that every check of the first holds for it too.
 build other-folder/deeper 002 env DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
@@ -143,7 +159,7 @@ if installed nvidia-cuda-toolkit && [ "$(id -u)" = 0 ]; then
   # toolkits, and the Debian 13 root in this package's build too: this build checks the package.
   build cuda 022 without_usr_local env DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
     dpkg-buildpackage -b -uc -us -Ppkg.gpurand.cuda
-  check cuda "$native" 'libc6 \(>= [0-9.]+\)' gpurand-cuda
+  check cuda "$native" gpurand-cuda
   deb=$scratch/cuda/gpurand-cuda_${version}_$native.deb
   # It takes the free package's place, from the archive area of NVIDIA's runtime.
   [ "$(dpkg-deb --field "$deb" Section)" = non-free/utils ] || fail "cuda: Section"
@@ -189,20 +205,35 @@ else
   echo "=== cuda: not built (needs nvidia-cuda-toolkit, and root to hide /usr/local)"
 fi
 
-# Cross builds as Debian's cross builders make them. riscv64 (no port in Debian 12) and
-# s390x (whose C library the mirror here lacks at the host's version) have no installable
-# libc6 of their own here: dpkg-shlibdeps reads the cross compiler's copy, whose shlibs file
-# names it libc6:ARCH, where the target's own libc6 gives plain libc6.
+# Cross builds as Debian's cross builders make them, with the target's libc6 installed, whose
+# symbols file gives the package its Depends. riscv64 (no port in Debian 12) and s390x
+# (whose C library the mirror here lacks at the host's version) have no installable libc6
+# here, and the package of the cross compiler's copy, libc6-ARCH-cross, names it libc6:ARCH
+# in its shlibs file, which no build on ARCH itself gives: dpkg-shlibdeps reads target_libc6's
+# copy instead, which must give the programs of arm64 and ppc64el what their own libc6 gives.
 for target in arm64:aarch64-linux-gnu ppc64el:powerpc64le-linux-gnu riscv64:riscv64-linux-gnu \
   s390x:s390x-linux-gnu; do
   arch=${target%%:*} triplet=${target#*:}
-  library_path=() depends='libc6 \(>= [0-9.]+\)'
+  libc6=$scratch/libc6-$arch
+  target_libc6 "$arch" "$triplet" "$libc6"
+  library_path=()
   if [ ! -e "/usr/lib/$triplet/libc.so.6" ]; then
-    library_path=(env "LD_LIBRARY_PATH=/usr/$triplet/lib")
-    depends="libc6:$arch \\(>= [0-9.]+\\)"
+    library_path=(env "LD_LIBRARY_PATH=$libc6/usr/lib/$triplet")
   fi
   build "$arch" 022 "${library_path[@]}" env DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
     dpkg-buildpackage -a "$arch" -Pcross,nocheck -b -uc -us
-  check "$arch" "$arch" "$depends"
+  check "$arch" "$arch"
+  if [ ${#library_path[@]} -eq 0 ]; then
+    depends=$(dpkg-deb --field "$scratch/$arch/gpurand_${version}_$arch.deb" Depends)
+    copy=$(cd "$scratch/$arch/gpurand" && DEB_HOST_ARCH=$arch \
+      LD_LIBRARY_PATH="$libc6/usr/lib/$triplet" dpkg-shlibdeps -O \
+      -e "$scratch/$arch/unpacked/usr/bin/gpurand" 2>"$scratch/$arch-copy.log" |
+      sed -n 's/^shlibs:Depends=//p')
+    [ "$copy" = "$depends" ] || {
+      cat "$scratch/$arch-copy.log"
+      fail "$arch: the cross compiler's C library gives '$copy', libc6:$arch '$depends'"
+    }
+    echo "$arch: the cross compiler's C library gives the Depends that libc6:$arch gives"
+  fi
 done
 echo "package checks passed"
