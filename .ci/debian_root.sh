@@ -53,7 +53,7 @@ debian_root() {
   [ "$(id -u)" -eq 0 ] || fail "debootstrap and chroot need root"
   command -v debootstrap >/dev/null ||
     fail "needs debootstrap: apt-get install -y debootstrap"
-  mirror=$(bash "$(dirname "${BASH_SOURCE[0]}")/debian_mirror.sh")
+  mirror=$(bash "$(dirname "${BASH_SOURCE[0]}")/debian_mirror")
   mkdir -p "$parent"
   root=$(mktemp -d "$parent/gpurand-$release.XXXXXX")
   chmod 755 "$root" # the root of a system, which every user passes through

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# What the package checks leave to lintian: .ci/lintian.sh, as they run it, must pass the
+# What the package checks leave to lintian: .ci/lintian, as they run it, must pass the
 # package given as it is, and fail each copy of it made wrong in one way with the tag that
 # names the fault: a directory of mode 0775, a program of another architecture than the
 # package's, no manual page, no English one, no copyright file, no changelog. Each copy is the package unpacked, changed and packed again, its
@@ -44,7 +44,7 @@ for row in "${cases[@]}"; do
       >DEBIAN/md5sums)
     dpkg-deb --root-owner-group --build "$copy" "$work/$name.deb" >/dev/null
     status=0
-    bash "$source_dir/.ci/lintian.sh" "$work/$name.deb" >"$work/$name.log" 2>&1 || status=$?
+    bash "$source_dir/.ci/lintian" "$work/$name.deb" >"$work/$name.log" 2>&1 || status=$?
     echo "$status" >"$work/$name.status"
   ) &
 done
@@ -55,13 +55,13 @@ for row in "${cases[@]}"; do
   [ -f "$work/$name.status" ] || fail "$name: the copy was not made"
   status=$(cat "$work/$name.status")
   if [ "$tag" = - ]; then
-    [ "$status" -eq 0 ] || fail "$name: lintian.sh failed: $(cat "$work/$name.log")"
-    echo "$name: lintian.sh passes"
+    [ "$status" -eq 0 ] || fail "$name: lintian failed: $(cat "$work/$name.log")"
+    echo "$name: lintian passes"
     continue
   fi
-  [ "$status" -ne 0 ] || fail "$name: lintian.sh passed: $(cat "$work/$name.log")"
+  [ "$status" -ne 0 ] || fail "$name: lintian passed: $(cat "$work/$name.log")"
   grep -Eq "^[EW]: $package(:$other_arch)?: $tag( |\$)" "$work/$name.log" ||
-    fail "$name: lintian.sh failed, but not naming $tag as an error or a warning:" \
+    fail "$name: lintian failed, but not naming $tag as an error or a warning:" \
       "$(cat "$work/$name.log")"
-  echo "$name: lintian.sh fails with $(grep -Eo "^[EW]: [^ ]* $tag" "$work/$name.log" | head -n 1)"
+  echo "$name: lintian fails with $(grep -Eo "^[EW]: [^ ]* $tag" "$work/$name.log" | head -n 1)"
 done
