@@ -131,17 +131,23 @@ function(gpurand_cuda_device_code nvcc env host flags work)
   set(GPURAND_CUDA_PTX "${ptx}" PARENT_SCOPE)
 endfunction()
 
+# The folders of the toolkit's own headers, in ${out}: CMake's, or the system's for Debian's
+# toolkit, which names no folder of its own. For after enable_language(CUDA).
+function(gpurand_cuda_include_directories out)
+  set(dirs ${CMAKE_CUDA_TOOLKIT_INCLUDE_DIRECTORIES})
+  if(NOT dirs)
+    set(dirs /usr/include)
+  endif()
+  set(${out} "${dirs}" PARENT_SCOPE)
+endfunction()
+
 # Whether the runtime and cuRAND headers that nvcc compiles with are its own toolkit's: the
 # host compiler also searches its own folders (/usr/include, /usr/local/include), where
 # another toolkit may have put them, and finds them there when the toolkit in use lacks them
 # (the PyPI wheels without nvidia-curand). Reads the dependencies that the probe wrote; sets
 # ${out_reason} to what is wrong, or leaves it. For after enable_language(CUDA).
 function(gpurand_check_cuda_headers out_reason nvcc work env host)
-  # Debian's toolkit names no folder of its own: its headers are the system's.
-  set(own_words ${CMAKE_CUDA_TOOLKIT_INCLUDE_DIRECTORIES})
-  if(NOT own_words)
-    set(own_words /usr/include)
-  endif()
+  gpurand_cuda_include_directories(own_words)
   set(own "")
   foreach(dir IN LISTS own_words)
     file(REAL_PATH "${dir}" dir)
