@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Whether the CUDA runtime is built in, and for which GPUs the device code is compiled.
 # Sets GPURAND_WITH_CUDA and, with it, GPURAND_CUDA_ARCHITECTURES: the architectures as
-# CMAKE_CUDA_ARCHITECTURES takes them.
+# CMAKE_CUDA_ARCHITECTURES takes them, and GPURAND_CUDA_INCLUDE_DIRECTORIES: the folders of
+# the toolkit's own headers.
 
 set(GPURAND_CUDA AUTO CACHE STRING
     "Build in the CUDA runtime: AUTO (when a CUDA compiler is found), ON (required) or OFF")
@@ -65,6 +66,7 @@ if(GPURAND_WITH_CUDA)
   foreach(gpurand_dir IN LISTS CMAKE_CUDA_TOOLKIT_INCLUDE_DIRECTORIES)
     add_compile_options($<$<COMPILE_LANGUAGE:CUDA>:--system-include=${gpurand_dir}>)
   endforeach()
+  gpurand_cuda_include_directories(GPURAND_CUDA_INCLUDE_DIRECTORIES)
   set(CMAKE_CUDA_STANDARD 17)
   set(CMAKE_CUDA_STANDARD_REQUIRED ON)
   message(STATUS "gpurand: CUDA runtime built in (CUDA ${CMAKE_CUDA_COMPILER_VERSION}), "

@@ -71,8 +71,11 @@ macro(gpurand_link_the_toolkits_shared_runtime out_reason)
 endmacro()
 
 # The nvcc flags that CMake makes of CMAKE_CUDA_ARCHITECTURES, in ${out}, or, where CMake
-# would refuse the value, the reason in ${out_reason} (CMake's rule, which would stop the
-# configuration inside enable_language).
+# would refuse the value, the reason in ${out_reason} (CMake's rule), for the probe's first
+# half alone. CMake checks the value only inside enable_language, where a refusal, or an
+# architecture that nvcc refuses, stops the configuration, and it makes the flags only as it
+# generates the build: AUTO has to see both before it enables CUDA. What the program carries
+# is read from the flags that CMake itself gives nvcc, in the second half.
 function(gpurand_cuda_architecture_flags architectures out out_reason)
   set(flags "")
   set(reason "")
@@ -105,15 +108,11 @@ function(gpurand_cuda_architecture_flags architectures out out_reason)
   set(${out_reason} "${reason}" PARENT_SCOPE)
 endfunction()
 
-# The architectures that nvcc compiles device code for with `flags`, as its fatbinary step
-# takes them (nvcc resolves all, all-major and native itself): GPURAND_CUDA_MACHINE_CODE and
-# GPURAND_CUDA_PTX in the caller's scope, lists of nvcc's names ("75", "90a"), from the images
-# that its dry run hands to fatbinary (kind=elf,sm=75 or kind=ptx,sm=75, from CUDA 11.8 to 13).
-function(gpurand_cuda_device_code nvcc env host flags work)
-  execute_process(COMMAND ${env} "${nvcc}" ${host} ${flags} -x cu --fatbin
-                          "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cuda_probe/probe.cpp"
-                          -o "${work}/probe.fatbin" --dryrun
-                  OUTPUT_VARIABLE steps ERROR_VARIABLE steps)
+# The architectures that nvcc compiles device code for, as its fatbinary step takes them (nvcc
+# resolves all and all-major itself): GPURAND_CUDA_MACHINE_CODE and GPURAND_CUDA_PTX in the
+# caller's scope, lists of nvcc's names ("75", "90a"), from the images that the steps of its
+# dry run hand to fatbinary (kind=elf,sm=75 or kind=ptx,sm=75, from CUDA 11.8 to 13).
+function(gpurand_cuda_device_code steps)
   set(machine_code "")
   set(ptx "")
   string(REGEX MATCHALL "--image3=kind=(elf|ptx),sm=[0-9]+[a-z]?" images "${steps}")
@@ -131,17 +130,23 @@ function(gpurand_cuda_device_code nvcc env host flags work)
   set(GPURAND_CUDA_PTX "${ptx}" PARENT_SCOPE)
 endfunction()
 
+# The folders of the toolkit's own headers, in ${out}: CMake's, or the system's for Debian's
+# toolkit, which names no folder of its own. For after enable_language(CUDA).
+function(gpurand_cuda_include_directories out)
+  set(dirs ${CMAKE_CUDA_TOOLKIT_INCLUDE_DIRECTORIES})
+  if(NOT dirs)
+    set(dirs /usr/include)
+  endif()
+  set(${out} "${dirs}" PARENT_SCOPE)
+endfunction()
+
 # Whether the runtime and cuRAND headers that nvcc compiles with are its own toolkit's: the
 # host compiler also searches its own folders (/usr/include, /usr/local/include), where
 # another toolkit may have put them, and finds them there when the toolkit in use lacks them
 # (the PyPI wheels without nvidia-curand). Reads the dependencies that the probe wrote; sets
 # ${out_reason} to what is wrong, or leaves it. For after enable_language(CUDA).
 function(gpurand_check_cuda_headers out_reason nvcc work env host)
-  # Debian's toolkit names no folder of its own: its headers are the system's.
-  set(own_words ${CMAKE_CUDA_TOOLKIT_INCLUDE_DIRECTORIES})
-  if(NOT own_words)
-    set(own_words /usr/include)
-  endif()
+  gpurand_cuda_include_directories(own_words)
   set(own "")
   foreach(dir IN LISTS own_words)
     file(REAL_PATH "${dir}" dir)
@@ -217,9 +222,9 @@ endmacro()
 # second half; what would stop enable_language stops here with a reason instead. Sets, in
 # the caller's scope, gpurand_nvcc to the compiler found ("" for none), ${out_reason} to why
 # the CUDA runtime cannot be built in, or to "" and then GPURAND_CUDA_ARCHITECTURES to what
-# the build compiles for, GPURAND_CUDA_MACHINE_CODE and GPURAND_CUDA_PTX to what nvcc makes of
-# it (gpurand_cuda_device_code), and gpurand_cuda_probe_key for the second half. After a success
-# remembered for the same compiler, request and flags it asks nothing.
+# the build compiles for and gpurand_cuda_probe_key for the second half. After a success
+# remembered for the same compiler, request and flags it asks nothing, and sets
+# GPURAND_CUDA_MACHINE_CODE and GPURAND_CUDA_PTX as the second half found them.
 function(gpurand_probe_cuda_compiler out_reason)
   # CMake's own order, with the toolkit's usual home before PATH: NVIDIA's installer puts
   # nothing on PATH.
@@ -327,19 +332,18 @@ function(gpurand_probe_cuda_compiler out_reason)
         PARENT_SCOPE)
     return()
   endif()
-  gpurand_cuda_device_code("${nvcc_path}" "${env}" "${host}" "${flags}" "${work}")
   set(GPURAND_CUDA_ARCHITECTURES "${architectures}" PARENT_SCOPE)
-  set(GPURAND_CUDA_MACHINE_CODE "${GPURAND_CUDA_MACHINE_CODE}" PARENT_SCOPE)
-  set(GPURAND_CUDA_PTX "${GPURAND_CUDA_PTX}" PARENT_SCOPE)
   set(${out_reason} "" PARENT_SCOPE)
 endfunction()
 
 # The second half, once enable_language(CUDA) has passed and the runtime library chosen is
 # found (gpurand_link_the_toolkits_shared_runtime): the headers are the toolkit's own, and
 # the host side that nvcc compiled links into a program with the C++ compiler and its own
-# C++ library. Sets ${out_reason} to why not, or to "" and remembers the success. Expects the
-# first half's gpurand_nvcc, gpurand_cuda_probe_key, GPURAND_CUDA_ARCHITECTURES,
-# GPURAND_CUDA_MACHINE_CODE and GPURAND_CUDA_PTX.
+# C++ library; and what nvcc makes of the device code with the flags that CMake itself gives
+# it for CMAKE_CUDA_ARCHITECTURES, in GPURAND_CUDA_MACHINE_CODE and GPURAND_CUDA_PTX
+# (gpurand_cuda_device_code). Sets ${out_reason} to why not, or to "" and remembers the
+# success. Expects the first half's gpurand_nvcc, gpurand_cuda_probe_key and
+# GPURAND_CUDA_ARCHITECTURES.
 function(gpurand_probe_cuda_build out_reason)
   set(${out_reason} "" PARENT_SCOPE)
   if(GPURAND_CUDA_PROBED STREQUAL gpurand_cuda_probe_key)
@@ -364,11 +368,17 @@ function(gpurand_probe_cuda_build out_reason)
                             "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
                             "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
                             "-DCMAKE_CXX_STANDARD_LIBRARIES=${CMAKE_CXX_STANDARD_LIBRARIES}"
+                            "-DCMAKE_CUDA_ARCHITECTURES=${CMAKE_CUDA_ARCHITECTURES}"
+                            "-DCMAKE_CUDA_FLAGS=${CMAKE_CUDA_FLAGS}"
                 OUTPUT_VARIABLE output)
     if(NOT linked)
       string(CONCAT reason
              "the host side that ${gpurand_nvcc} compiles does not link into a program with "
              "the C++ compiler, ${CMAKE_CXX_COMPILER}, and its libraries:\n${output}")
+    else()
+      gpurand_cuda_device_code("${output}")
+      set(GPURAND_CUDA_MACHINE_CODE "${GPURAND_CUDA_MACHINE_CODE}" PARENT_SCOPE)
+      set(GPURAND_CUDA_PTX "${GPURAND_CUDA_PTX}" PARENT_SCOPE)
     endif()
   endif()
   if(NOT reason STREQUAL "")

@@ -9,8 +9,8 @@
 # Usage: cuda_configure_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 configure_source=$1 configure_work=$2 work=$2
-# shellcheck source=tests/cmake/configure_checks.sh
-. "$(dirname "$0")/configure_checks.sh"
+# shellcheck source=tests/support/configure_checks.sh
+. "$(dirname "$0")/../support/configure_checks.sh"
 
 # nvcc stand-ins, by what they fail at.
 fake() {

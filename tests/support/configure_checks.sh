@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# The one harness of the configure checks, sourced by a script of rows. Each row configures
-# the project once, in a folder of its own beside the others' (configuring takes most of a
-# check's time in a single process), as many at once as there are cores, and expects the
-# exit status and every phrase it names in the log; the verdicts are read in order once every
-# row has ended.
+# The one harness of the configure checks, sourced by a script of rows: the configure tests of
+# tests/cmake/, and .ci/pypi_toolchains for the toolkits from PyPI that cannot serve. Each row
+# configures the project once, in a folder of its own beside the others' (configuring takes
+# most of a check's time in a single process), as many at once as there are cores, and
+# expects the exit status and every phrase it names in the log; the verdicts are read in
+# order once every row has ended.
 #   check MODE NVCC STATUS PHRASE... [-- CMAKE_WORD...]   GPURAND_CUDA=MODE with that nvcc
 #   check_flags TEXT          the row before compiled the device code with TEXT
 #   judge_checks              prints the verdicts; its status is the whole harness's
