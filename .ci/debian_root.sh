@@ -1,12 +1,11 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # A fresh Debian root for a script to run steps in, sourced by it: debian_root RELEASE PARENT
-# makes one with debootstrap in a new folder under PARENT, from the mirror that this
-# machine's APT sources use, and sets root to it. Where GPURAND_PRISTINE_ROOTS names a folder,
-# the root is a copy of the untouched debootstrap root of that release there, made first
-# where it is missing, once however many scripts side by side ask for it. It mounts the
-# machine's /proc, /dev and /sys in the root, and on exit stops what still runs in it,
-# unmounts everything and removes it. Needs root.
+# unpacks the release's root tarball (debian_root_tarball, which sets root_tarball, for
+# the tests of a package in a fresh copy of it) into a new folder under PARENT and sets root
+# to it. It mounts the machine's /proc, /dev and /sys in the root, which apt, the
+# builds and the tests in it need, and on exit stops what still runs in it, unmounts
+# everything (the scripts' own bind mounts too) and removes it. Needs root and mmdebstrap.
 
 # shellcheck source=.ci/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -30,66 +29,73 @@ debian_root_remove() {
     echo "still mounted in $root, which is left in place: $(debian_root_mounts)" >&2
     return
   fi
-  rm -rf "$root"
+  rm -rf "$root" "$root".*.tar
 }
 
-# debootstrap RELEASE DIR, from MIRROR, its output shown only where it fails.
-debian_root_debootstrap() {
-  local release=$1 dir=$2 script=()
-  # An older debootstrap has no script for a newer release, testing's among them; sid's
-  # makes any of them.
-  [ -e "/usr/share/debootstrap/scripts/$release" ] || script=(/usr/share/debootstrap/scripts/sid)
-  echo "=== debootstrap $release $dir $mirror ${script[*]}"
-  debootstrap "$release" "$dir" "$mirror" "${script[@]}" >"$dir.log" 2>&1 || {
-    cat "$dir.log"
-    rm -f "$dir.log"
-    fail "debootstrap"
+# debian_root_mmdebstrap RELEASE TARBALL [AREA...]: an untouched root of the release, as
+# debootstrap's default variant makes it (/usr merged where the release has usr-is-merged),
+# from the mirror of this machine's APT sources, with its areas (main unless named), its
+# output shown only where it fails. A root lives for one run, so dpkg need not wait for
+# every file it unpacks to reach the disk. This machine's mirror is a snapshot, and
+# testing's Release files say for how long they hold, which has passed: the root of
+# testing, and it alone, takes them all the same.
+debian_root_mmdebstrap() {
+  local release=$1 tarball=$2 mirror options=()
+  shift 2
+  mirror=$(debian_mirror)
+  options=(--hook-dir=/usr/share/mmdebstrap/hooks/maybe-merged-usr --dpkgopt=force-unsafe-io
+    "--components=${*:-main}")
+  [ "$release" != forky ] || options+=('--aptopt=Acquire::Check-Valid-Until "false"')
+  echo "=== mmdebstrap $release $tarball ${*:-main}"
+  mmdebstrap "${options[@]}" "$release" "$tarball" "$mirror" >"$tarball.log" 2>&1 || {
+    cat "$tarball.log"
+    rm -f "$tarball.log" "$tarball"
+    fail "mmdebstrap $release"
   }
-  rm -f "$dir.log"
+  rm -f "$tarball.log"
+}
+
+# debian_root_tarball RELEASE [AREA...]: sets root_tarball to the tarball of the release's
+# root (with those areas). Where GPURAND_PRISTINE_ROOTS names a folder, it is RELEASE.tar
+# (RELEASE-AREA-....tar) there, made where it is missing, once however many scripts side by
+# side ask for it; otherwise one of the root's own, beside it, removed with it.
+debian_root_tarball() {
+  local name
+  name=$(IFS=-; echo "$*")
+  if [ -z "${GPURAND_PRISTINE_ROOTS:-}" ]; then
+    root_tarball=$root.$name.tar
+    debian_root_mmdebstrap "$1" "$root_tarball" "${@:2}"
+    return
+  fi
+  root_tarball=$GPURAND_PRISTINE_ROOTS/$name.tar
+  mkdir -p "$GPURAND_PRISTINE_ROOTS"
+  # The first to come makes it under a name of its own (mmdebstrap takes the format from the
+  # ending), renamed once it is whole; the others wait on the lock.
+  (
+    flock 9
+    [ -f "$root_tarball" ] || {
+      debian_root_mmdebstrap "$1" "${root_tarball%.tar}.making.tar" "${@:2}"
+      mv "${root_tarball%.tar}.making.tar" "$root_tarball"
+    }
+  ) 9>"$root_tarball.lock"
 }
 
 debian_root() {
-  local release=$1 parent=$2 mirror
-  [ "$(id -u)" -eq 0 ] || fail "debootstrap and chroot need root"
-  command -v debootstrap >/dev/null ||
-    fail "needs debootstrap: apt-get install -y debootstrap"
-  mirror=$(bash "$(dirname "${BASH_SOURCE[0]}")/debian_mirror")
+  local release=$1 parent=$2
+  [ "$(id -u)" -eq 0 ] || fail "mmdebstrap and chroot need root"
+  command -v mmdebstrap >/dev/null || fail "needs mmdebstrap: apt-get install -y mmdebstrap"
   mkdir -p "$parent"
   root=$(mktemp -d "$parent/gpurand-$release.XXXXXX")
   chmod 755 "$root" # the root of a system, which every user passes through
   trap debian_root_remove EXIT
-  if [ -n "${GPURAND_PRISTINE_ROOTS:-}" ]; then
-    local pristine=$GPURAND_PRISTINE_ROOTS/$release
-    mkdir -p "$GPURAND_PRISTINE_ROOTS"
-    # The first to come makes it, in a folder of its own, named pristine once it is whole;
-    # the others wait on the lock. Nothing is ever mounted in it or run in it.
-    (
-      flock 9
-      if [ ! -d "$pristine" ]; then
-        rm -rf "$pristine.making"
-        mkdir "$pristine.making"
-        debian_root_debootstrap "$release" "$pristine.making"
-        mv "$pristine.making" "$pristine"
-      fi
-    ) 9>"$pristine.lock"
-    echo "=== a copy of $pristine in $root"
-    cp -a "$pristine/." "$root/"
-  else
-    debian_root_debootstrap "$release" "$root"
-  fi
+  debian_root_tarball "$release"
+  echo "=== $root_tarball unpacked in $root"
+  tar -xf "$root_tarball" -C "$root"
   # shellcheck source=/dev/null
   [ "$(. "$root/etc/os-release" && echo "$VERSION_CODENAME")" = "$release" ] ||
     fail "$root is no Debian $release"
-  # A root lives for one run: dpkg need not wait for every file it unpacks to reach the disk.
-  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/gpurand-unsafe-io"
-  if [ "$release" = forky ]; then
-    # This machine's mirror is a snapshot, and testing's Release files say for how long they
-    # hold, which has passed: in the test root only, apt takes them all the same.
-    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99snapshot-mirror"
-  fi
   local point
   for point in proc dev sys; do mount --bind "/$point" "$root/$point"; done
-  cp /etc/resolv.conf "$root/etc/resolv.conf"
   mkdir -p "$root/opt/steps"
 }
 

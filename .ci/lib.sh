@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # What the scripts of .ci/ and bench/ share, sourced by them: their --help and the refusal
-# of an option they do not take, fail (tests/support/checks.sh), apt-get, the Debian packages
-# that a driver needs, /usr/local hidden, ctest's verdicts from its JUnit file, a TMPDIR of a
-# run's own, and builds on every core.
+# of an option they do not take, fail (tests/support/checks.sh), apt-get, the Debian mirror
+# of this machine's APT sources, root's subordinate ids, the Debian packages that a driver
+# needs, /usr/local hidden, ctest's verdicts from its JUnit file, a TMPDIR of a run's own, and
+# builds on every core.
 
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../tests/support/checks.sh"
@@ -52,6 +53,37 @@ script_arguments() {
 # apt-get, non-interactive, waiting for another run's lock instead of failing on it.
 apt_get() {
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 "$@"
+}
+
+# The Debian mirror that this machine's APT sources take its release's main area from, as
+# apt itself reads them (deb822 and one-line files alike, less those disabled), so that a
+# script which adds APT sources or makes a root uses the same one.
+debian_mirror() {
+  local codename mirror
+  # shellcheck source=/dev/null
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  # shellcheck disable=SC2016 # apt's own format
+  mirror=$(apt-get indextargets --no-release-info --format '$(REPO_URI)' \
+    'Target-Of: deb' "Release: $codename" 'Component: main' | head -n 1)
+  [ -n "$mirror" ] || fail "APT's sources have no deb source of $codename's main area"
+  echo "$mirror"
+}
+
+# Gives root subordinate ids where it has none, as a user namespace of unshare --map-auto
+# (autopkgtest's unshare test bed) needs them: the range of 65536 after the last that
+# /etc/subuid and /etc/subgid hold, from 100000 on, as Debian's useradd gives them to the
+# users it makes. Needs root.
+subordinate_ids_for_root() {
+  local first
+  (
+    flock 9
+    if ! grep -q '^root:' /etc/subuid || ! grep -q '^root:' /etc/subgid; then
+      first=$(awk -F: '$2 + $3 > last { last = $2 + $3 } END { print (last > 100000 ? last : 100000) }' \
+        /etc/subuid /etc/subgid)
+      usermod --add-subuids "$first-$((first + 65535))" --add-subgids "$first-$((first + 65535))" root
+      echo "=== root's subordinate ids: $first-$((first + 65535))"
+    fi
+  ) 9>/run/lock/gpurand-subordinate-ids
 }
 
 # Whether a Debian package is installed: for this machine's architecture (or all), or for
