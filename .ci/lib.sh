@@ -152,10 +152,13 @@ nothing_left_behind() {
 
 # workflow PRESET [COMMAND...]: what cmake --workflow --preset PRESET does, a step at a time,
 # each through COMMAND (such as usr_local_hidden_if_needed) where one is given: configure,
-# build (whose make joins the jobserver) and test, ctest in the job slots free as it starts.
+# build (whose make joins the jobserver) and test, ctest in the job slots free as it starts,
+# no more than it has tests.
 workflow() {
-  local preset=$1
+  local preset=$1 tests
   shift
   "$@" cmake --preset "$preset" && "$@" cmake --build --preset "$preset" &&
-    with_job_slots "$@" ctest --preset "$preset" --parallel '{jobs}'
+    tests=$("$@" ctest --preset "$preset" --show-only | sed -n 's/^Total Tests: //p') &&
+    with_job_slots --most "$((tests > 0 ? tests : 1))" "$@" ctest --preset "$preset" \
+      --parallel '{jobs}'
 }

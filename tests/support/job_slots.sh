@@ -42,22 +42,25 @@ job_slots_without_jobserver() {
   nproc
 }
 
-# Sets job_slots to the slots that this run may use now: its own and every one that the
-# jobserver has free, which it keeps (job_slots_tokens) until job_slots_give_back.
+# job_slots_take [MOST]: sets job_slots to the slots that this run may use now, no more than
+# MOST where it is given: its own and those that the jobserver has free, which it keeps
+# (job_slots_tokens) until job_slots_give_back.
 job_slots_take() {
-  local token status=0
+  local most=${1:-0} token status=0
   job_slots_tokens=""
   job_slots_jobserver || status=$?
   case $status in
     0)
       # A slot is free if its byte can be read at once.
-      while LC_ALL=C IFS= read -r -N 1 -t 0.01 -u "$job_slots_read" token; do
+      while [ "$most" -eq 0 ] || [ $((1 + ${#job_slots_tokens})) -lt "$most" ]; do
+        LC_ALL=C IFS= read -r -N 1 -t 0.01 -u "$job_slots_read" token || break
         job_slots_tokens+=$token
       done
       job_slots=$((1 + ${#job_slots_tokens})) ;;
     1) job_slots=$(job_slots_without_jobserver) ;;
     *) job_slots=1 ;;
   esac
+  if [ "$most" -gt 0 ] && [ "$job_slots" -gt "$most" ]; then job_slots=$most; fi
 }
 
 job_slots_give_back() {
@@ -65,12 +68,18 @@ job_slots_give_back() {
   job_slots_tokens=""
 }
 
-# with_job_slots COMMAND...: runs COMMAND (a program or a function) in the slots that are
-# free as it starts, every {jobs} in its words replaced by their number, and gives them back
-# as it ends, whether it passes, fails or is stopped by a signal.
+# with_job_slots [--most N] COMMAND...: runs COMMAND (a program or a function) in the slots
+# that are free as it starts, no more than N where it is given (the jobs that it has to run,
+# where they are fewer), every {jobs} in its words replaced by their number, and gives them
+# back as it ends, whether it passes, fails or is stopped by a signal.
 with_job_slots() {
+  local most=0
+  if [ "$1" = --most ]; then
+    most=$2
+    shift 2
+  fi
   (
-    job_slots_take
+    job_slots_take "$most"
     trap job_slots_give_back EXIT
     trap 'exit 129' HUP
     trap 'exit 130' INT
