@@ -3,11 +3,13 @@
 # What the scripts of .ci/ and bench/ share, sourced by them: their --help and the refusal
 # of an option they do not take, fail (tests/support/checks.sh), apt-get, the Debian mirror
 # of this machine's APT sources, root's subordinate ids, the Debian packages that a driver
-# needs, /usr/local hidden, ctest's verdicts from its JUnit file, a TMPDIR of a run's own, and
-# builds on every core.
+# needs, /usr/local hidden, ctest's verdicts from its JUnit file, a TMPDIR of a run's own, the
+# job slots of make's jobserver (tests/support/job_slots.sh) and a workflow preset run in them.
 
 # shellcheck source=tests/support/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../tests/support/checks.sh"
+# shellcheck source=tests/support/job_slots.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/job_slots.sh"
 
 # The script's help: its header, the comments after its first lines up to its code, which
 # say what it does and end with its Usage lines.
@@ -179,9 +181,15 @@ nothing_left_behind() {
   [ -z "$left" ] || fail "$1 left these behind in TMPDIR:"$'\n'"$left"
 }
 
-# cmake --build, ctest and the package builds run as many jobs as there are cores.
-on_every_core() {
-  CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
-  CTEST_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL
-  export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+# workflow PRESET [COMMAND...]: what cmake --workflow --preset PRESET does, a step at a time,
+# each through COMMAND (such as usr_local_hidden_if_needed) where one is given: configure,
+# build (whose make joins the jobserver) and test, ctest in the job slots free as it starts,
+# no more than it has tests.
+workflow() {
+  local preset=$1 tests
+  shift
+  "$@" cmake --preset "$preset" && "$@" cmake --build --preset "$preset" &&
+    tests=$("$@" ctest --preset "$preset" --show-only | sed -n 's/^Total Tests: //p') &&
+    with_job_slots --most "$((tests > 0 ? tests : 1))" "$@" ctest --preset "$preset" \
+      --parallel '{jobs}'
 }

@@ -3,16 +3,20 @@
 # The one harness of the configure checks, sourced by a script of rows: the configure tests of
 # tests/cmake/, and .ci/pypi_toolchains for the toolkits from PyPI that cannot serve. Each row
 # configures the project once, in a folder of its own beside the others' (configuring takes
-# most of a check's time in a single process), as many at once as there are cores, and
-# expects the exit status and every phrase it names in the log; the verdicts are read in
-# order once every row has ended.
+# most of a check's time in a single process), as many at once as it has job slots (taken
+# from make's jobserver as it is sourced, and given back once every row has ended:
+# tests/support/job_slots.sh), and expects the exit status and every phrase it names in the
+# log; the verdicts are read in order once every row has ended.
 #   check MODE NVCC STATUS PHRASE... [-- CMAKE_WORD...]   GPURAND_CUDA=MODE with that nvcc
 #   check_flags TEXT          the row before compiled the device code with TEXT
 #   judge_checks              prints the verdicts; its status is the whole harness's
 # The sourcing script sets configure_source and configure_work (emptied here), and may define
 # configure_command, which runs cmake with the words it is given; plain cmake otherwise.
+# shellcheck source=tests/support/job_slots.sh
+. "$(dirname "${BASH_SOURCE[0]}")/job_slots.sh"
 rm -rf "${configure_work:?}"
 mkdir -p "$configure_work"
+job_slots_take
 
 configured=0 verdicts=() flag_checks=()
 if ! declare -F configure_command >/dev/null; then
@@ -29,8 +33,7 @@ check() {
   done
   [ $# -eq 0 ] || words=("${@:2}")
   [[ $nvcc == /* ]] || nvcc=$configure_work/$nvcc
-  # No more rows at once than there are cores: more would only take turns on them.
-  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  while [ "$(jobs -rp | wc -l)" -ge "$job_slots" ]; do wait -n || true; done
   configured=$((configured + 1))
   check_dir="$configure_work/build-$configured"
   verdicts+=("$check_dir.verdict")
@@ -75,6 +78,7 @@ judge_flags() {
 judge_checks() {
   local i verdict failures=0
   wait
+  job_slots_give_back
   for ((i = 0; i < ${#flag_checks[@]}; i += 2)); do
     judge_flags "${flag_checks[i]}" "${flag_checks[i + 1]}" >"${flag_checks[i]}.flags.verdict" 2>&1
   done
