@@ -39,6 +39,19 @@ debian_root_remove() {
 # every file it unpacks to reach the disk. This machine's mirror is a snapshot, and
 # testing's Release files say for how long they hold, which has passed: the root of
 # testing, and it alone, takes them all the same.
+# Runs a command with no descriptor open but the standard three. mmdebstrap hands apt a
+# descriptor of its own by its number, which apt gives /bin/sh, and dash reads one digit
+# only: a stage inherits enough (make's jobserver, the lock) to push that number past 9.
+only_standard_streams() {
+  (
+    for fd in "/proc/$BASHPID/fd/"*; do
+      fd=${fd##*/}
+      [ "$fd" -le 2 ] || eval "exec $fd>&-"
+    done
+    exec "$@"
+  )
+}
+
 debian_root_mmdebstrap() {
   local release=$1 tarball=$2 mirror options=()
   shift 2
@@ -47,7 +60,8 @@ debian_root_mmdebstrap() {
     "--components=${*:-main}")
   [ "$release" != forky ] || options+=('--aptopt=Acquire::Check-Valid-Until "false"')
   echo "=== mmdebstrap $release $tarball ${*:-main}"
-  mmdebstrap "${options[@]}" "$release" "$tarball" "$mirror" >"$tarball.log" 2>&1 || {
+  only_standard_streams mmdebstrap "${options[@]}" "$release" "$tarball" "$mirror" \
+    >"$tarball.log" 2>&1 || {
     cat "$tarball.log"
     rm -f "$tarball.log" "$tarball"
     fail "mmdebstrap $release"
