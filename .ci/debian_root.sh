@@ -38,7 +38,7 @@ debian_root_remove() {
 # output shown only where it fails. A root lives for one run, so dpkg need not wait for
 # every file it unpacks to reach the disk. This machine's mirror is a snapshot, and
 # testing's Release files say for how long they hold, which has passed: the root of
-# testing, and it alone, takes them all the same.
+# testing (.ci/debian-releases), and it alone, takes them all the same.
 # Runs a command with no descriptor open but the standard three. mmdebstrap hands apt a
 # descriptor of its own by its number, which apt gives /bin/sh, and dash reads one digit
 # only: a stage inherits enough (make's jobserver, the lock) to push that number past 9.
@@ -58,7 +58,9 @@ debian_root_mmdebstrap() {
   mirror=$(debian_mirror)
   options=(--hook-dir=/usr/share/mmdebstrap/hooks/maybe-merged-usr --dpkgopt=force-unsafe-io
     "--components=${*:-main}")
-  [ "$release" != forky ] || options+=('--aptopt=Acquire::Check-Valid-Until "false"')
+  if [ "$(debian_release "$release" version)" = testing ]; then
+    options+=('--aptopt=Acquire::Check-Valid-Until "false"')
+  fi
   echo "=== mmdebstrap $release $tarball ${*:-main}"
   only_standard_streams mmdebstrap "${options[@]}" "$release" "$tarball" "$mirror" \
     >"$tarball.log" 2>&1 || {

@@ -193,3 +193,17 @@ workflow() {
     with_job_slots --most "$((tests > 0 ? tests : 1))" "$@" ctest --preset "$preset" \
       --parallel '{jobs}'
 }
+
+# debian_release CODENAME [FIELD]: fails where .ci/debian-releases has no row for the
+# codename; otherwise prints the field named (version or python), if one is.
+debian_release() {
+  local row
+  row=$(awk -v codename="$1" '!/^#/ && $1 == codename' "$(dirname "${BASH_SOURCE[0]}")/debian-releases")
+  [ -n "$row" ] || fail "no Debian release $1 in .ci/debian-releases"
+  case ${2:-} in
+    '') ;;
+    version) awk '{ print $2 }' <<<"$row" ;;
+    python) awk '{ print $3 }' <<<"$row" ;;
+    *) fail "debian_release: no field $2" ;;
+  esac
+}
