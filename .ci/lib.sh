@@ -52,9 +52,23 @@ script_arguments() {
   done
 }
 
-# apt-get, non-interactive, waiting for another run's lock instead of failing on it.
+# apt-get, non-interactive, waiting for another run's lock instead of failing on it: dpkg's
+# by apt's own timeout, and the package lists' (which apt-get update takes at once or fails
+# on) by trying again, for as long.
 apt_get() {
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 "$@"
+  local tries=0 status errors
+  while :; do
+    status=0
+    { errors=$(DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 "$@" 2>&1 >&3); } 3>&1 ||
+      status=$?
+    if [ "$status" -eq 0 ] || [ $((tries += 1)) -ge 600 ] ||
+      [[ $errors != *"Could not get lock /var/lib/apt/lists/lock"* ]]; then
+      [ -z "$errors" ] || echo "$errors" >&2
+      return "$status"
+    fi
+    [ "$tries" -gt 1 ] || echo "apt-get: another apt holds the package lists; waiting for it" >&2
+    sleep 2
+  done
 }
 
 # The Debian mirror that this machine's APT sources take its release's main area from, as
