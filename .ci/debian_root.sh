@@ -32,13 +32,6 @@ debian_root_remove() {
   rm -rf "$root" "$root".*.tar
 }
 
-# debian_root_mmdebstrap RELEASE TARBALL [AREA...]: an untouched root of the release, as
-# debootstrap's default variant makes it (/usr merged where the release has usr-is-merged),
-# from the mirror of this machine's APT sources, with its areas (main unless named), its
-# output shown only where it fails. A root lives for one run, so dpkg need not wait for
-# every file it unpacks to reach the disk. This machine's mirror is a snapshot, and
-# testing's Release files say for how long they hold, which has passed: the root of
-# testing (.ci/debian-releases), and it alone, takes them all the same.
 # Runs a command with no descriptor open but the standard three. mmdebstrap hands apt a
 # descriptor of its own by its number, which apt gives /bin/sh, and dash reads one digit
 # only: a stage inherits enough (make's jobserver, the lock) to push that number past 9.
@@ -52,6 +45,13 @@ only_standard_streams() {
   )
 }
 
+# debian_root_mmdebstrap RELEASE TARBALL [AREA...]: an untouched root of the release, as
+# debootstrap's default variant makes it (/usr merged where the release has usr-is-merged),
+# from the mirror of this machine's APT sources, with its areas (main unless named), its
+# output shown only where it fails. A root lives for one run, so dpkg need not wait for
+# every file it unpacks to reach the disk. This machine's mirror is a snapshot, and
+# testing's Release files say for how long they hold, which has passed: the root of
+# testing (.ci/debian-releases), and it alone, takes them all the same.
 debian_root_mmdebstrap() {
   local release=$1 tarball=$2 mirror options=()
   shift 2
