@@ -208,11 +208,16 @@ workflow() {
       --parallel '{jobs}'
 }
 
+# The rows of .ci/debian-releases: a codename, its version and its python each.
+debian_releases() {
+  sed '/^#/d; /^[[:space:]]*$/d' "$(dirname "${BASH_SOURCE[0]}")/debian-releases"
+}
+
 # debian_release CODENAME [FIELD]: fails where .ci/debian-releases has no row for the
 # codename; otherwise prints the field named (version or python), if one is.
 debian_release() {
   local row
-  row=$(awk -v codename="$1" '!/^#/ && $1 == codename' "$(dirname "${BASH_SOURCE[0]}")/debian-releases")
+  row=$(debian_releases | awk -v codename="$1" '$1 == codename')
   [ -n "$row" ] || fail "no Debian release $1 in .ci/debian-releases"
   case ${2:-} in
     '') ;;
